@@ -1,0 +1,25 @@
+# Compiler settings shared by every target of the project.
+
+function(vorn_warnings target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+  endif()
+endfunction()
+
+if(VORN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# A shared library whose dynamic symbol table holds its factory and nothing
+# else of ours; -Bsymbolic keeps its own calls from binding to a same-named
+# symbol of another library in the process.
+function(vorn_export_only_factory target)
+  if(WIN32)
+    return()
+  endif()
+  set(script ${CMAKE_SOURCE_DIR}/cmake/factory-exports.map)
+  target_link_options(${target} PRIVATE
+    -Wl,--version-script=${script} -Wl,-Bsymbolic -Wl,--no-undefined)
+  set_target_properties(${target} PROPERTIES LINK_DEPENDS ${script})
+endfunction()

@@ -1,0 +1,51 @@
+#include "AutoCleaner.h"
+
+#include <new>
+
+namespace VornMultiZodivEruverter {
+
+CAutoCleaner::CAutoCleaner() : m_objects{nullptr, 0}, m_blocks{nullptr, 0}, m_files{nullptr, 0} {}
+
+CAutoCleaner::~CAutoCleaner() {
+    ReleaseObjects();
+    FreeBlocks();
+    CloseFiles();
+}
+
+template <class T>
+void CAutoCleaner::Push(Register<T>& reg, T item) {
+    if (!item) return;
+    auto* node = new (std::nothrow) Node<T>{item, reg.head};
+    if (node) reg.head = node;
+}
+
+template <class T, class Dispose>
+void CAutoCleaner::Drain(Register<T>& reg, Dispose dispose) {
+    Node<T>* node = reg.head;
+    while (node) {
+        Node<T>* next = node->next;
+        if (node->item) dispose(node->item);
+        delete node;
+        node = next;
+    }
+    reg.head = nullptr;
+    reg.count = 0;
+}
+
+void CAutoCleaner::AddObject(VornCom::IUnknown* object) { Push(m_objects, object); }
+void CAutoCleaner::AddBlock(uint8_t* block) { Push(m_blocks, block); }
+void CAutoCleaner::AddFile(std::FILE* file) { Push(m_files, file); }
+
+void CAutoCleaner::ReleaseObjects() {
+    Drain(m_objects, [](VornCom::IUnknown* object) { object->Release(); });
+}
+
+void CAutoCleaner::FreeBlocks() {
+    Drain(m_blocks, [](uint8_t* block) { delete[] block; });
+}
+
+void CAutoCleaner::CloseFiles() {
+    Drain(m_files, [](std::FILE* file) { std::fclose(file); });
+}
+
+}  // namespace VornMultiZodivEruverter

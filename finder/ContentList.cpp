@@ -1,0 +1,25 @@
+#include "ContentList.h"
+
+#include "VornList.h"
+
+namespace VornMultiZodivEruverter {
+
+CVornContentList::CVornContentList(CVornList* segments) : CRefCounted(1), m_segments(segments) {
+    if (m_segments) m_segments->AddRef();
+}
+
+CVornContentList::~CVornContentList() {
+    if (m_segments) m_segments->Release();
+}
+
+VornCom::HResult VORN_STDCALL CVornContentList::QueryInterface(const VornCom::IID&, void** out) {
+    return QueryNotImplemented(out);
+}
+
+int32_t CVornContentList::GetCount() { return m_segments ? m_segments->GetCount() : 0; }
+
+bool CVornContentList::GetAt(int32_t position, ContentSegment* destination) {
+    return m_segments && m_segments->GetAt(position, destination, sizeof(ContentSegment));
+}
+
+}  // namespace VornMultiZodivEruverter

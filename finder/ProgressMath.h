@@ -1,0 +1,34 @@
+// Arithmetic of the scans' progress reports, safe for any 64-bit times.
+#ifndef VORN_FINDER_PROGRESSMATH_H
+#define VORN_FINDER_PROGRESSMATH_H
+
+#include <cstdint>
+#include <limits>
+
+namespace VornMultiZodivEruverter {
+
+// end - start, saturated instead of overflowing.
+inline int64_t TimeSpan(int64_t start, int64_t end) {
+    int64_t span = 0;
+    if (__builtin_sub_overflow(end, start, &span)) {
+        return end > start ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    }
+    return span;
+}
+
+// time * 1000 / range truncated, as a 32-bit position (0 for a range that is
+// not positive). Times too large for the product are divided first.
+inline int32_t ProgressPosition(int64_t time, int64_t range) {
+    if (range <= 0) return 0;
+    int64_t scaled = 0;
+    if (!__builtin_mul_overflow(time, int64_t{1000}, &scaled)) return static_cast<int32_t>(scaled / range);
+    const int64_t quotient = time / range;
+    if (__builtin_mul_overflow(quotient, int64_t{1000}, &scaled)) {
+        scaled = quotient > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    }
+    return static_cast<int32_t>(scaled);
+}
+
+}  // namespace VornMultiZodivEruverter
+
+#endif

@@ -1,0 +1,98 @@
+// Stream format records exchanged with the host and its media conversion
+// library, declared from their documented Windows layouts (little-endian).
+#ifndef VORN_MEDIA_H
+#define VORN_MEDIA_H
+
+#include <cstddef>
+
+#include "VornTypes.h"
+
+namespace VornCom {
+
+#pragma pack(push, 1)
+
+// Audio stream format, 18 bytes.
+struct WAVEFORMATEX {
+    uint16_t formatTag;
+    uint16_t channels;
+    uint32_t samplesPerSec;
+    uint32_t avgBytesPerSec;
+    uint16_t blockAlign;
+    uint16_t bitsPerSample;
+    uint16_t extraSize;
+};
+
+struct RECT {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+
+struct BITMAPINFOHEADER {
+    uint32_t size;
+    int32_t width;
+    int32_t height;  // negative for top-down pictures
+    uint16_t planes;
+    uint16_t bitCount;
+    uint32_t compression;  // a FOURCC such as kFourccYV12
+    uint32_t sizeImage;
+    int32_t xPelsPerMeter;
+    int32_t yPelsPerMeter;
+    uint32_t clrUsed;
+    uint32_t clrImportant;
+};
+
+// Video stream format, 112 bytes.
+struct VIDEOINFOHEADER2 {
+    RECT source;
+    RECT target;
+    uint32_t bitRate;
+    uint32_t bitErrorRate;
+    int64_t avgTimePerFrame;  // 100-ns units
+    uint32_t interlaceFlags;
+    uint32_t copyProtectFlags;
+    uint32_t pictAspectRatioX;
+    uint32_t pictAspectRatioY;
+    uint32_t controlFlags;
+    uint32_t reserved2;
+    BITMAPINFOHEADER bmiHeader;
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(WAVEFORMATEX) == 18, "WAVEFORMATEX is 18 bytes");
+static_assert(offsetof(WAVEFORMATEX, samplesPerSec) == 4, "WAVEFORMATEX layout");
+static_assert(offsetof(WAVEFORMATEX, extraSize) == 16, "WAVEFORMATEX layout");
+static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER is 40 bytes");
+static_assert(sizeof(VIDEOINFOHEADER2) == 112, "VIDEOINFOHEADER2 is 112 bytes");
+static_assert(offsetof(VIDEOINFOHEADER2, avgTimePerFrame) == 40, "VIDEOINFOHEADER2 layout");
+static_assert(offsetof(VIDEOINFOHEADER2, pictAspectRatioX) == 56, "VIDEOINFOHEADER2 layout");
+static_assert(offsetof(VIDEOINFOHEADER2, bmiHeader) == 72, "VIDEOINFOHEADER2 layout");
+static_assert(offsetof(VIDEOINFOHEADER2, bmiHeader.width) == 76, "picture width at offset 76");
+static_assert(offsetof(VIDEOINFOHEADER2, bmiHeader.height) == 80, "picture height at offset 80");
+
+constexpr uint32_t kFourccYV12 = 0x32315659;  // 'Y' 'V' '1' '2'
+
+// Media type description handed out by a source; natural alignment as on the
+// platform (72 bytes on 32-bit targets). Only its first 16 bytes, the major
+// type, are read by the component.
+struct AM_MEDIA_TYPE {
+    GUID majorType;
+    GUID subType;
+    int32_t fixedSizeSamples;
+    int32_t temporalCompression;
+    uint32_t sampleSize;
+    GUID formatType;
+    IUnknown* unknown;
+    uint32_t formatSize;
+    uint8_t* format;
+};
+static_assert(offsetof(AM_MEDIA_TYPE, majorType) == 0, "major type first");
+
+constexpr GUID MEDIATYPE_Audio = {0x73647561, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+constexpr GUID MEDIATYPE_Video = {0x73646976, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+
+}  // namespace VornCom
+
+#endif

@@ -1,0 +1,7 @@
+#include "DebugOutput.h"
+
+namespace VornPlatform {
+
+void SystemDebugOutput(const VornCom::VornChar*) {}
+
+}  // namespace VornPlatform

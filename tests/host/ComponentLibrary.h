@@ -1,0 +1,33 @@
+// Loads the component's shared library as a host does and finds its factory.
+#ifndef VORN_TESTS_COMPONENTLIBRARY_H
+#define VORN_TESTS_COMPONENTLIBRARY_H
+
+#include "VornComponent.h"
+
+namespace VornTest {
+
+class ComponentLibrary {
+public:
+    ComponentLibrary();
+    ~ComponentLibrary();
+    ComponentLibrary(const ComponentLibrary&) = delete;
+    ComponentLibrary& operator=(const ComponentLibrary&) = delete;
+
+    // Null when the library or its export could not be found.
+    VornCreateObjectFn Factory() const { return m_factory; }
+
+    template <class Interface>
+    Interface* Create(const VornCom::CLSID& classId) const {
+        void* object = nullptr;
+        if (!m_factory || m_factory(&classId, &object) != VornCom::kSOk) return nullptr;
+        return static_cast<Interface*>(object);
+    }
+
+private:
+    void* m_module = nullptr;
+    VornCreateObjectFn m_factory = nullptr;
+};
+
+}  // namespace VornTest
+
+#endif
