@@ -11,6 +11,19 @@
 namespace VornMultiZodivEruverter {
 
 using VornCom::HResult;
+
+// Identifiers of the media conversion library's objects. Its interface
+// version (GetInterfaceVersion, low 16 bits) is kConverterInterfaceVersion.
+constexpr VornCom::CLSID CLSID_VornConvertManager = {
+    0x8DF7C5E3, 0x5F09, 0x44FC, {0xB9, 0x7B, 0xBA, 0x7D, 0x5A, 0xA2, 0x25, 0xA2}};
+constexpr VornCom::IID IID_IConvertManagerEx5 = {
+    0xCFC4DFDD, 0xD305, 0x4A25, {0xAD, 0x93, 0x44, 0x4C, 0x6D, 0x03, 0xA0, 0x65}};
+// The class of the library's source filter in a source's filter graph.
+constexpr VornCom::CLSID CLSID_VornSourceFilter = {
+    0x396DB4C0, 0xB1D4, 0x4697, {0x86, 0x4E, 0x7C, 0x55, 0xF7, 0x89, 0xFF, 0xFD}};
+constexpr VornCom::IID IID_ISourceEndTime = {
+    0x42DDE40F, 0x9DB8, 0x4E76, {0x85, 0x0D, 0xBB, 0x0C, 0x8E, 0x85, 0xBC, 0xF7}};
+constexpr int32_t kConverterInterfaceVersion = 279;
 using VornCom::IUnknown;
 
 // Progress and cancel callback supplied by the host. The component never
@@ -86,6 +99,16 @@ public:
 
 protected:
     ~IConvertManager() = default;
+};
+
+// Offered by the library's source filter.
+class ISourceEndTime : public IUnknown {
+public:
+    // Slot 3. 0 on success.
+    virtual HResult VORN_STDCALL SetEndTime(int64_t endTime) = 0;
+
+protected:
+    ~ISourceEndTime() = default;
 };
 
 class IConvertManagerEx5 : public IConvertManager {
