@@ -1,6 +1,7 @@
 #include "SegmentFinding.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "AutoCleaner.h"
@@ -87,7 +88,11 @@ IZulError* FindAudioSegments(CVornList* raw, CVornList* output, int32_t mode, do
     CAutoCleaner cleaner;
     CVornList* working = output;
     if (mode > 1) {
-        working = new CVornList(sizeof(ContentSegment));
+        working = new (std::nothrow) CVornList(sizeof(ContentSegment));
+        if (!working) {
+            return MakeError(ErrNoResource, VORN_TEXT("CVornConentFinder::FindAudioSegments"),
+                             VORN_TEXT("cannot create audio segment list"));
+        }
         cleaner.AddObject(working);
     }
 

@@ -1,0 +1,49 @@
+#include "AllocationFailure.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+size_t g_failingSize = 0;
+int g_refused = 0;
+
+void* Allocate(size_t size) {
+    void* p = std::malloc(size ? size : 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void* AllocateOrNull(size_t size) noexcept {
+    if (g_failingSize != 0 && size == g_failingSize) {
+        ++g_refused;
+        return nullptr;
+    }
+    return std::malloc(size ? size : 1);
+}
+
+}  // namespace
+
+namespace VornTest {
+
+ScopedNothrowFailure::ScopedNothrowFailure(size_t size) {
+    g_failingSize = size;
+    g_refused = 0;
+}
+
+ScopedNothrowFailure::~ScopedNothrowFailure() { g_failingSize = 0; }
+
+int ScopedNothrowFailure::Refused() const { return g_refused; }
+
+}  // namespace VornTest
+
+void* operator new(size_t size) { return Allocate(size); }
+void* operator new[](size_t size) { return Allocate(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return AllocateOrNull(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return AllocateOrNull(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
