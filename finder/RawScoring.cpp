@@ -100,6 +100,21 @@ double AudioLoudness(double level, double floor, double mean) {
     return 1.0 - 1.0 / (excess * 25.0 / mean + 1.0);
 }
 
+LevelSummary SummariseLevels(const std::vector<RawAudioRecord>& records, double above, double fallbackFloor) {
+    LevelSummary summary{fallbackFloor, 0.0};
+    bool haveFloor = false;
+    double sum = 0.0;
+    for (const RawAudioRecord& record : records) {
+        if (record.level > above && (!haveFloor || record.level < summary.floor)) {
+            summary.floor = record.level;
+            haveFloor = true;
+        }
+        sum += record.level;
+    }
+    if (!records.empty()) summary.mean = sum / static_cast<double>(records.size());
+    return summary;
+}
+
 bool ScoreRawData(CVornList* rawList, int32_t framework) {
     if (!rawList || framework < FrameworkAudioVideo || framework > FrameworkVideo) return false;
     if (framework == FrameworkAudio) {
@@ -127,19 +142,11 @@ void ScoreAudioGaps(CVornList* rawList) {
     std::vector<RawAudioRecord> records = ReadAudioRecords(*rawList);
     if (records.empty()) return;
 
-    double floor = 0.0;
-    bool haveFloor = false;
-    double sum = 0.0;
-    for (const RawAudioRecord& record : records) {
-        if (record.level > 1e-7 && (!haveFloor || record.level < floor)) {
-            floor = record.level;
-            haveFloor = true;
-        }
-        sum += record.level;
+    const LevelSummary levels = SummariseLevels(records, 1e-7, 0.0);
+    const double mean = levels.mean < 1e-7 ? 1.0 : levels.mean;
+    for (RawAudioRecord& record : records) {
+        record.score = std::max(0.0, (record.level - levels.floor) * 10.0 / mean);
     }
-    double mean = sum / static_cast<double>(records.size());
-    if (mean < 1e-7) mean = 1.0;
-    for (RawAudioRecord& record : records) record.score = std::max(0.0, (record.level - floor) * 10.0 / mean);
 
     NormaliseToValley(records);
     KeepQuietestOfRuns(records);
@@ -153,21 +160,11 @@ void ScoreAudioVideo(CVornList* rawList) {
     std::vector<RawAudioRecord> records = ReadAudioRecords(*rawList);
     if (records.empty()) return;
 
-    double floor = 100000.0;
-    bool haveFloor = false;
-    double sum = 0.0;
-    for (const RawAudioRecord& record : records) {
-        if (record.level > 0.0 && (!haveFloor || record.level < floor)) {
-            floor = record.level;
-            haveFloor = true;
-        }
-        sum += record.level;
-    }
-    const double mean = sum / static_cast<double>(records.size());
+    const LevelSummary levels = SummariseLevels(records, 0.0, 100000.0);
 
     double lowest = 1.0;
     for (RawAudioRecord& record : records) {
-        const double audio = (AudioLoudness(record.level, floor, mean) - 0.5) * 0.99 + 0.5;
+        const double audio = (AudioLoudness(record.level, levels.floor, levels.mean) - 0.5) * 0.99 + 0.5;
         const double video = (static_cast<double>(record.videoValue) - 0.5) * 0.8 + 0.5;
         const double agree = video * audio;
         record.score = agree / ((1.0 - video) * (1.0 - audio) + agree);
