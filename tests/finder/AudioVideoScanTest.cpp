@@ -114,6 +114,8 @@ TEST_F(AudioVideoScanTest, HostErrorsPassUnchanged) {
               "10 HostSource: host failure");
 }
 
+// Any audio has a quiet run (its quietest record has loudness 0); here it
+// lies before the sixth picture and only disarms the forced break.
 TEST_F(AudioVideoScanTest, UnbrokenRecordingGivesOnlyOpeningAndClosingRecords) {
     AddAudio(audio, 4.0);
     VideoBuilder pictures(kWidth, kHeight);
