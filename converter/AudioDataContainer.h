@@ -48,9 +48,11 @@ public:
 
     int64_t GetDuration() const { return m_duration; }
     const VornCom::WAVEFORMATEX& GetWaveFormat() const { return m_waveFormat; }
+    VornCom::WAVEFORMATEX& WaveFormat() { return m_waveFormat; }
     std::vector<EnergyRecord>& Records() { return m_records; }
     const std::vector<EnergyRecord>& Records() const { return m_records; }
     CKaConTool& Tool() { return m_tool; }
+    const CKaConTool& Tool() const { return m_tool; }
 
 private:
     IZulError* ReadSource(IConvertSource* source, int64_t start, int64_t end, IProgressCallback* progress);
