@@ -37,7 +37,7 @@ void CKaConTool::Unload() {
         m_manager = nullptr;
     }
     if (m_module) {
-        VornPlatform::FreeModule(m_module);
+        VornPlatform::UnloadModule(m_module);
         m_module = nullptr;
     }
     m_createObject = nullptr;

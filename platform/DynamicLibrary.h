@@ -25,7 +25,7 @@ ModuleHandle LoadModule(const VornCom::VornChar* path);
 void* FindSymbol(ModuleHandle module, const char* name);
 
 // FreeLibrary / dlclose. Null is ignored.
-void FreeModule(ModuleHandle module);
+void UnloadModule(ModuleHandle module);
 
 }  // namespace VornPlatform
 

@@ -19,7 +19,7 @@ using namespace VornMultiZodivEruverter;
 std::string VariantFoundByName() {
     VornPlatform::ModuleHandle module = VornPlatform::LoadModule(VornPlatform::kConverterLibraryName);
     const std::string variant = module ? CodecVariant(module) : "";
-    VornPlatform::FreeModule(module);
+    VornPlatform::UnloadModule(module);
     return variant;
 }
 

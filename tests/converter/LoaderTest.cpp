@@ -137,7 +137,7 @@ TEST(ConverterLoader, RegistryStringNeedNotCarryItsTerminator) {
     CZulLoader loader;
     VornPlatform::ModuleHandle module = loader.LoadModule(1);
     EXPECT_EQ(CodecVariant(module), "pcm");
-    VornPlatform::FreeModule(module);
+    VornPlatform::UnloadModule(module);
 }
 
 TEST(ConverterLoader, OnlyAttemptsZeroAndOneExist) {
@@ -147,7 +147,7 @@ TEST(ConverterLoader, OnlyAttemptsZeroAndOneExist) {
     EXPECT_EQ(loader.LoadModule(-1), nullptr);
     VornPlatform::ModuleHandle module = loader.LoadModule(1);
     EXPECT_NE(module, nullptr);
-    VornPlatform::FreeModule(module);
+    VornPlatform::UnloadModule(module);
 }
 
 }  // namespace
