@@ -246,6 +246,21 @@ TEST_F(AudioDataContainerTest, SamplesBeforeTheSeekPositionAreSkippedWithoutCoun
     }
 }
 
+TEST_F(AudioDataContainerTest, SampleThatCannotBeReadEndsTheReading) {
+    // Its error object is released; the records of the samples before it stay.
+    description.failingSample = 6;
+    for (uint32_t fault : {VornTestCodec::kFailSampleTime, VornTestCodec::kFailSampleData}) {
+        SCOPED_TRACE(fault);
+        observations = Observations();
+        description.faults = fault;
+        ASSERT_EQ(Describe(Parse()), "ok");
+        EXPECT_EQ(observations.samplesDelivered, 7);
+        EXPECT_EQ(static_cast<int64_t>(container.Records().size()), ExpectedRecords(6 * 4096));
+        EXPECT_EQ(observations.stopCalls, 1);
+        EXPECT_EQ(observations.liveObjects, 0);
+    }
+}
+
 TEST_F(AudioDataContainerTest, ProgressIsReportedInPercent) {
     description.seconds = 2.0;
     description.framesPerSample = 4800;  // 20 samples

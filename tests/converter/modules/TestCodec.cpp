@@ -99,15 +99,17 @@ private:
 
 class Sample final : public Counted<IConvertSample> {
 public:
-    Sample(Observations* observations, int64_t start, int64_t end, std::vector<int16_t>&& data)
-        : Counted(observations), m_start(start), m_end(end), m_data(std::move(data)) {}
+    Sample(Observations* observations, int64_t start, int64_t end, std::vector<int16_t>&& data, uint32_t faults)
+        : Counted(observations), m_start(start), m_end(end), m_data(std::move(data)), m_faults(faults) {}
     HResult VORN_STDCALL QueryInterface(const IID&, void**) override { return kENoInterface; }
     IZulError* GetTime(int64_t* start, int64_t* end) override {
+        if (m_faults & kFailSampleTime) return new CodecError(VORN_TEXT("TestCodec::GetTime"), m_observations);
         if (start) *start = m_start;
         if (end) *end = m_end;
         return nullptr;
     }
     IZulError* GetData(uint8_t** data, int32_t* length) override {
+        if (m_faults & kFailSampleData) return new CodecError(VORN_TEXT("TestCodec::GetData"), m_observations);
         if (data) *data = reinterpret_cast<uint8_t*>(m_data.data());
         if (length) *length = static_cast<int32_t>(m_data.size() * sizeof(int16_t));
         return nullptr;
@@ -117,6 +119,7 @@ private:
     int64_t m_start;
     int64_t m_end;
     std::vector<int16_t> m_data;
+    uint32_t m_faults;
 };
 
 class Source;
@@ -399,10 +402,11 @@ public:
         for (int64_t i = 0; i < count; ++i) {
             for (int c = 0; c < channels; ++c) data[i * channels + c] = m_signal.ValueAt(first + i, c);
         }
-        ++m_observations->samplesDelivered;
+        const uint32_t faults =
+            m_observations->samplesDelivered++ == m_description.failingSample ? m_description.faults : 0;
         const int64_t rate = m_description.sampleRate;
         return new Sample(m_observations, (first - m_seekFrame) * kHnsPerSecond / rate,
-                          (first + count - m_seekFrame) * kHnsPerSecond / rate, std::move(data));
+                          (first + count - m_seekFrame) * kHnsPerSecond / rate, std::move(data), faults);
     }
     int64_t GetDuration() override { return m_endFrames * kHnsPerSecond / m_description.sampleRate; }
     int32_t IsUncompressed() override { return (m_description.faults & kCompressed) ? 0 : 1; }

@@ -40,6 +40,9 @@ enum Fault : uint32_t {
     kFailSetEndTime = 1u << 15,
     kFailConnect = 1u << 16,
     kNoMediaSeeking = 1u << 17,
+    // The sample numbered SourceDescription::failingSample (from 0).
+    kFailSampleTime = 1u << 18,  // GetTime gives an error object
+    kFailSampleData = 1u << 19,  // GetData gives an error object
 };
 
 // Written by the library while it serves a source.
@@ -73,6 +76,7 @@ struct SourceDescription {
     int32_t framesPerSample = 4096;
     int32_t leadInFrames = 0;  // frames delivered before the seek position (negative: after it)
     uint32_t faults = 0;
+    int32_t failingSample = 0;
     Observations* observations = nullptr;
 };
 
