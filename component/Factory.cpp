@@ -1,4 +1,5 @@
 // The library's one export.
+#include "BeatDetector.h"
 #include "ContentFinder.h"
 #include "VornComponent.h"
 
@@ -17,6 +18,7 @@ struct ClassEntry {
 // Searched in this order.
 const ClassEntry kClasses[] = {
     {&CLSID_VornContentFinder, []() -> VornCom::IUnknown* { return new CVornContentFinder(); }},
+    {&CLSID_VornBeatDetector, []() -> VornCom::IUnknown* { return new CVornBeatDetector(); }},
 };
 
 }  // namespace

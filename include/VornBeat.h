@@ -14,6 +14,9 @@ public:
     // Slot 3. Reads [start, end) of the source (end 0: to its end) through the
     // media conversion library and finds the tempo segments. source and option
     // are handed to the library's OpenSource unchanged. progress may be null.
+    // A failure keeps the tempo segments of the previous analysis. An error
+    // object made by the conversion library lives in that library: release it
+    // before the next AnalyzeSource and before the detector, which unload it.
     virtual IZulError* AnalyzeSource(const void* source, uint32_t option, int64_t start, int64_t end,
                                      IProgressCallback* progress) = 0;
     // Slot 4. Picks beats; a higher sensitivity keeps only stronger beats.

@@ -140,4 +140,13 @@ protected:
 
 }  // namespace VornMultiZodivEruverter
 
+extern "C" {
+// The exports of a media conversion library, looked up by name, both in the C
+// calling convention. GetInterfaceVersion: the low 16 bits of its result are
+// the interface version. CreateObject: 0 and the new object (one reference)
+// in *object on success.
+typedef int32_t (*VornConverterVersionFn)();
+typedef int32_t (*VornConverterCreateFn)(const VornCom::CLSID* classId, void** object);
+}
+
 #endif

@@ -1,0 +1,69 @@
+#include "BeatDetector.h"
+
+#include "DebugOutput.h"
+#include "ZulError.h"
+
+namespace VornMultiZodivEruverter {
+
+CVornBeatDetector::CVornBeatDetector() : CRefCounted<IVornBeatDetector>(0) {}
+
+CVornBeatDetector::~CVornBeatDetector() = default;
+
+VornCom::HResult VORN_STDCALL CVornBeatDetector::QueryInterface(const VornCom::IID& iid, void** out) {
+    if (!out) return VornCom::kEInvalidArg;
+    if (iid == VornCom::IID_IUnknown || iid == CLSID_VornBeatDetector) {
+        *out = static_cast<IVornBeatDetector*>(this);
+        AddRef();
+        return VornCom::kSOk;
+    }
+    return VornCom::kENoInterface;
+}
+
+IZulError* CVornBeatDetector::AnalyzeSource(const void* source, uint32_t option, int64_t start, int64_t end,
+                                            IProgressCallback* progress) {
+    if (!source) {
+        return MakeError(ErrInvalidArgument, VORN_TEXT("CVornBeatDetector::AnalyzeSource"), VORN_TEXT("no source set"));
+    }
+    if (IZulError* error = m_audioData.ParseSource(source, option, start, end, progress)) {
+        VornPlatform::DebugOutput(VORN_TEXT("Error.."));
+        VornPlatform::DebugOutput(error->GetSource() ? error->GetSource() : VORN_TEXT(""));
+        VornPlatform::DebugOutput(error->GetMessage() ? error->GetMessage() : VORN_TEXT(""));
+        return error;
+    }
+    AnalyzeTempo(m_audioData, m_tempoSegments);
+    return nullptr;
+}
+
+IZulError* CVornBeatDetector::DetectBeats(double sensitivity) {
+    if (m_audioData.Records().empty()) {
+        return MakeError(ErrInvalidState, VORN_TEXT("CVornBeatDetector::DetectBeats"),
+                         VORN_TEXT("no audio data available"));
+    }
+    PickBeats(m_audioData, sensitivity, m_beats);
+    return nullptr;
+}
+
+int32_t CVornBeatDetector::GetBeatCount() { return static_cast<int32_t>(m_beats.size()); }
+
+int64_t CVornBeatDetector::GetBeatTime(int32_t index) {
+    if (index < 0 || index >= GetBeatCount()) return -1;
+    return m_beats[index].time;
+}
+
+float CVornBeatDetector::GetBeatStrength(int32_t index) {
+    if (index < 0 || index >= GetBeatCount()) return -1.0f;
+    return m_beats[index].strength;
+}
+
+int32_t CVornBeatDetector::GetTempoSegmentCount() { return static_cast<int32_t>(m_tempoSegments.size()); }
+
+bool CVornBeatDetector::GetTempoSegment(int32_t index, int64_t* start, int64_t* end, float* tempo) {
+    if (index < 0 || index >= GetTempoSegmentCount()) return false;
+    const TempoSegment& segment = m_tempoSegments[index];
+    if (start) *start = segment.start;
+    if (end) *end = segment.end;
+    if (tempo) *tempo = segment.tempo;
+    return true;
+}
+
+}  // namespace VornMultiZodivEruverter
