@@ -167,6 +167,58 @@ TEST_F(Cli, HelpDescribesEveryOptionWithItsDefault) {
     EXPECT_NE(beats.out.find("default: 0.5"), std::string::npos);
 }
 
+TEST_F(Cli, RegionLimitsTheSegments) {
+    const RunResult run = Vorn("find show.wav --framework audio --start 100 --end 200 --mode 0 --format csv");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string line;
+    std::getline(lines, line);
+    double first = -1.0;
+    double last = -1.0;
+    while (std::getline(lines, line)) {
+        double start = 0.0;
+        double end = 0.0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf", &start, &end), 2) << line;
+        if (first < 0.0) first = start;
+        last = end;
+    }
+    EXPECT_GE(first, 100.0);
+    // The scan ends with the first sample past the end; WAV samples here are 0.256 s.
+    EXPECT_LE(last, 200.3);
+    EXPECT_GT(last, 190.0);
+}
+
+// The progress bar shows on a terminal only, and --quiet hides it there too.
+TEST_F(Cli, ProgressBarOnTerminalsOnly) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script command for a terminal";
+    const std::string screen = s_dir->Path("screen.txt").string();
+    const auto onTerminal = [&](const std::string& arguments) {
+        const std::string command = "cd '" + s_dir->Path("").string() + "' && script -qec \"'" VORN_TOOL_PATH "' " +
+                                    arguments + " >/dev/null\" /dev/null >'" + screen + "' 2>&1 </dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return ReadText(screen);
+    };
+    const std::string shown = onTerminal("find long.wav --framework audio");
+    EXPECT_NE(shown.find("find   ["), std::string::npos) << shown.substr(0, 300);
+    EXPECT_NE(shown.find("elapsed"), std::string::npos);
+    EXPECT_NE(shown.find("remaining"), std::string::npos);
+    EXPECT_EQ(onTerminal("find long.wav --framework audio --quiet").find("elapsed"), std::string::npos);
+}
+
+TEST_F(Cli, DemoShowsTheKnownStructureBesideTheResults) {
+    const RunResult run = Vorn("demo --quiet --plot demo.svg");
+    // 4: the component has no beat detector yet; find has run by then.
+    ASSERT_TRUE(run.status == 0 || run.status == 4) << run.err;
+    EXPECT_NE(run.out.find("known structure"), std::string::npos);
+    EXPECT_NE(run.out.find("advertising spot 4"), std::string::npos);
+    EXPECT_NE(run.out.find("3 segments"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("0.25  advertising"), std::string::npos);
+    if (run.status == 0) {
+        EXPECT_NE(run.out.find("tempo segments"), std::string::npos);
+        EXPECT_NE(ReadText(s_dir->Path("demo.svg")).find("BPM"), std::string::npos);
+    }
+}
+
 // The beat detector end to end where the component has it; otherwise the
 // tool says so on one line.
 TEST_F(Cli, BeatsRunsOrReportsTheMissingDetector) {
