@@ -84,6 +84,14 @@ IZulError* CVornCodecSource::OpenFile() {
                                                          " stream of " + quoted);
     }
     if (result < 0) {
+        // A stream whose parameters could not be read is there but unusable.
+        for (unsigned i = 0; i < m_format->nb_streams; ++i) {
+            const AVStream* stream = m_format->streams[i];
+            if (stream->codecpar->codec_type == type && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+                return CodecError(ErrExternalFailure, where, std::string("cannot decode the ") + StreamKind(m_video) +
+                                                                 " stream of " + quoted + ": format unknown");
+            }
+        }
         return CodecError(ErrInvalidArgument, where, std::string("no ") + StreamKind(m_video) + " stream in " + quoted);
     }
     m_streamIndex = result;

@@ -336,6 +336,42 @@ TEST_F(Codec, UnreadableFilesGiveClearErrors) {
     EXPECT_NE(error.find("14 CVornCodecSource::Open: cannot open '" + d + "garbage.mp4'"), std::string::npos) << error;
 }
 
+TEST_F(Codec, UndecodableStreamsEndWithAFailureSample) {
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=f=440:r=44100:d=3 -c:a aac " + s_dir->Path("tone.aac").string()));
+    DamageAdts(s_dir->Path("tone.aac"), s_dir->Path("unknown.aac"), 0);
+    DamageAdts(s_dir->Path("tone.aac"), s_dir->Path("damaged.aac"), 20);
+    std::string error;
+    EXPECT_EQ(Open("unknown.aac", kVornCodecAudio, &error), nullptr);
+    EXPECT_EQ(error, "14 CVornCodecSource::Open: cannot decode the audio stream of '" + s_dir->Path("").string() +
+                         "unknown.aac': format unknown");
+
+    IConvertSource* source = Open("damaged.aac", kVornCodecAudio);
+    ASSERT_NE(source, nullptr);
+    int good = 0;
+    std::string failure;
+    while (IConvertSample* sample = source->GetNextSample()) {
+        int64_t start = 0;
+        int64_t end = 0;
+        IZulError* timeError = sample->GetTime(&start, &end);
+        uint8_t* data = nullptr;
+        int32_t length = 0;
+        IZulError* dataError = sample->GetData(&data, &length);
+        if (timeError) {
+            failure = Describe(timeError);
+            EXPECT_EQ(Describe(dataError).substr(0, 28), "14 CVornCodecSample::GetData");
+        } else {
+            EXPECT_EQ(dataError, nullptr);
+            ++good;
+        }
+        sample->Release();
+    }
+    EXPECT_GE(good, 15);
+    EXPECT_EQ(failure, "14 CVornCodecSample::GetTime: too many errors decoding the audio stream of '" +
+                           s_dir->Path("").string() + "damaged.aac': Invalid data found when processing input");
+    EXPECT_EQ(source->GetNextSample(), nullptr);
+    EXPECT_EQ(source->Release(), 0u);
+}
+
 // Truncated and damaged files: whatever is delivered is well formed, and
 // the stream ends.
 TEST_F(Codec, TruncatedAndCorruptFilesEndCleanly) {

@@ -36,6 +36,8 @@ protected:
         ASSERT_TRUE(Ffmpeg(parts + s_dir->Path("show.wav").string()));
         ASSERT_TRUE(Ffmpeg("-f lavfi -i anoisesrc=d=30:a=0.2:r=8000:seed=1 -c:a pcm_s16le " +
                            s_dir->Path("long.wav").string()));
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=f=440:r=44100:d=3 -c:a aac " + s_dir->Path("tone.aac").string()));
+        DamageAdts(s_dir->Path("tone.aac"), s_dir->Path("damaged.aac"), 20);
     }
     static void TearDownTestSuite() {
         delete s_dir;
@@ -130,6 +132,9 @@ TEST_F(Cli, FailuresGiveOneLineAndTheirExitStatus) {
         {"find missing.wav --framework audio", 3, nullptr},
         {"find show.wav --framework video", 3, nullptr},
         {"find noise.mp4 --framework audio", 3, nullptr},
+        {"find damaged.aac --framework audio", 3,
+         "vorn: error 14 CVornCodecSample::GetTime: too many errors decoding the audio stream of 'damaged.aac': "
+         "Invalid data found when processing input\n"},
         {"find show.wav --framework audio --output nofolder/x.txt", 5, nullptr},
     };
     for (const Case& c : cases) {
