@@ -273,22 +273,32 @@ TEST_F(Codec, VPlaneComesBeforeUPlane) {
 }
 
 TEST_F(Codec, VideoSeekDeliversTheSamePictureAsReadingThrough) {
-    IConvertSource* source = Open("late-audio.mkv", kVornCodecVideo);
-    ASSERT_NE(source, nullptr);
-    const std::vector<Picture> all = ReadPictures(source, 100);
-    ASSERT_EQ(all.size(), 75u);
-    // 1.52 s is picture 38, two after the key frame at 36; 1.53 s lies inside it.
-    for (int64_t target : {int64_t{15200000}, int64_t{15300000}}) {
-        SCOPED_TRACE(target);
-        ASSERT_EQ(Describe(source->Seek(target)), "ok");
-        const std::vector<Picture> after = ReadPictures(source, 2);
-        ASSERT_EQ(after.size(), 2u);
-        const size_t index = target == 15200000 ? 38 : 39;
-        EXPECT_EQ(after[0].start + target, all[index].start);
-        EXPECT_TRUE(after[0].bytes == all[index].bytes);
-        EXPECT_TRUE(after[1].bytes == all[index + 1].bytes);
+    std::vector<std::string> files = {"late-audio.mkv"};
+    if (HasEncoder("libx264")) {
+        // B-frames, decoded by several threads.
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=s=320x240:r=25:d=3 -c:v libx264 -preset fast -g 12 -bf 2 " +
+                           s_dir->Path("bframes.mp4").string()));
+        files.push_back("bframes.mp4");
     }
-    EXPECT_EQ(source->Release(), 0u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        IConvertSource* source = Open(file, kVornCodecVideo);
+        ASSERT_NE(source, nullptr);
+        const std::vector<Picture> all = ReadPictures(source, 100);
+        ASSERT_EQ(all.size(), 75u);
+        // 1.52 s is picture 38, two after the key frame at 36; 1.53 s lies inside it.
+        for (int64_t target : {int64_t{15200000}, int64_t{15300000}, int64_t{0}}) {
+            SCOPED_TRACE(target);
+            ASSERT_EQ(Describe(source->Seek(target)), "ok");
+            const std::vector<Picture> after = ReadPictures(source, 2);
+            ASSERT_EQ(after.size(), 2u);
+            const size_t index = target == 15200000 ? 38 : target == 0 ? 0 : 39;
+            EXPECT_EQ(after[0].start + target, all[index].start);
+            EXPECT_TRUE(after[0].bytes == all[index].bytes);
+            EXPECT_TRUE(after[1].bytes == all[index + 1].bytes);
+        }
+        EXPECT_EQ(source->Release(), 0u);
+    }
 }
 
 TEST_F(Codec, AudioAndVideoShareTheContainersStart) {
