@@ -202,6 +202,45 @@ bool WriteRecording(const std::string& path, const std::vector<Piece>& pieces) {
     return ok;
 }
 
+// Each cut of the known structure (the pauses around the advertising block)
+// beside the nearest segment boundary found.
+void CompareCuts(const std::vector<Piece>& pieces, const FindResult& found, std::FILE* out) {
+    std::fprintf(out, "\nknown cuts beside the boundaries found\n");
+    const Piece* previous = nullptr;
+    for (const Piece& piece : pieces) {
+        const bool cut = piece.part == Part::Pause && previous &&
+                         (previous->part != Part::Spot || &piece == &pieces[pieces.size() - 2]);
+        previous = &piece;
+        if (!cut) continue;
+        const int64_t start = static_cast<int64_t>(piece.start * 1e7);
+        const int64_t end = static_cast<int64_t>(piece.end * 1e7);
+        int64_t nearest = -1;
+        for (const Segment& segment : found.segments) {
+            for (int64_t boundary : {segment.start, segment.end}) {
+                const int64_t middle = (start + end) / 2;
+                if (nearest < 0 || std::llabs(boundary - middle) < std::llabs(nearest - middle)) nearest = boundary;
+            }
+        }
+        const bool inside = nearest >= start - 1000000 && nearest <= end + 1000000;
+        std::fprintf(out, "  pause %s - %s   found %s   %s\n", ClockText(start).c_str(), ClockText(end).c_str(),
+                     nearest < 0 ? "nothing" : ClockText(nearest).c_str(), inside ? "ok" : "missed");
+    }
+}
+
+// The tempo found over the click track (known: 120 BPM).
+void CompareTempo(const std::vector<Piece>& pieces, const BeatResult& beats, std::FILE* out) {
+    const Piece& clicks = pieces.back();
+    std::fprintf(out, "\nknown tempo 120 BPM from %s; found over it:", ClockText(static_cast<int64_t>(clicks.start * 1e7)).c_str());
+    bool any = false;
+    for (const TempoSegment& segment : beats.tempo) {
+        if (segment.end <= static_cast<int64_t>(clicks.start * 1e7)) continue;
+        std::fprintf(out, " %.1f BPM (%s - %s)", segment.tempo, ClockText(segment.start).c_str(),
+                     ClockText(segment.end).c_str());
+        any = true;
+    }
+    std::fprintf(out, "%s\n", any ? "" : " no tempo segment");
+}
+
 }  // namespace
 
 int RunDemo(const Options& options, const Channels& channels) {
@@ -239,7 +278,10 @@ int RunDemo(const Options& options, const Channels& channels) {
         found = FindResult();
         status = RunFind(find, channels, &found);
     }
-    if (status == kExitOk) WriteFind(found, "table", channels.out);
+    if (status == kExitOk) {
+        WriteFind(found, "table", channels.out);
+        CompareCuts(pieces, found, channels.out);
+    }
 
     Options beats = options;
     beats.file = path;
@@ -247,7 +289,10 @@ int RunDemo(const Options& options, const Channels& channels) {
     std::fprintf(channels.out, "\nvorn beats %s\n", path.c_str());
     std::fflush(channels.out);
     const int beatStatus = status == kExitOk ? RunBeats(beats, channels, &beatResult) : status;
-    if (beatStatus == kExitOk) WriteBeats(beatResult, "table", channels.out);
+    if (beatStatus == kExitOk) {
+        WriteBeats(beatResult, "table", channels.out);
+        CompareTempo(pieces, beatResult, channels.out);
+    }
     if (status == kExitOk && !options.plot.empty() &&
         !WritePlot(options.plot, &found, beatStatus == kExitOk ? &beatResult : nullptr)) {
         status = kExitOutputFailed;

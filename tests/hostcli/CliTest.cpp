@@ -218,6 +218,9 @@ TEST_F(Cli, DemoShowsTheKnownStructureBesideTheResults) {
     EXPECT_NE(run.out.find("advertising spot 4"), std::string::npos);
     EXPECT_NE(run.out.find("3 segments"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("0.25  advertising"), std::string::npos);
+    EXPECT_NE(run.out.find("known cuts beside the boundaries found\n  pause 2:30.000 - 2:30.600   found 2:30."),
+              std::string::npos);
+    EXPECT_EQ(run.out.find("missed"), std::string::npos);
     if (run.status == 0) {
         EXPECT_NE(run.out.find("tempo segments"), std::string::npos);
         EXPECT_NE(ReadText(s_dir->Path("demo.svg")).find("BPM"), std::string::npos);
