@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "HostLibraries.h"
 #include "HostProgress.h"
@@ -43,10 +43,12 @@ struct Released {
 // The raw audio records as WriteState prints them: time, level, ... per line.
 std::vector<LevelPoint> ReadLevels(IVornContentFinder* finder) {
     std::vector<LevelPoint> levels;
-    char path[] = "/tmp/vorn-levels-XXXXXX";
-    const int descriptor = mkstemp(path);
+    std::error_code failed;
+    std::string pattern = (std::filesystem::temp_directory_path(failed) / "vorn-levels-XXXXXX").string();
+    const int descriptor = mkstemp(&pattern[0]);
     if (descriptor < 0) return levels;
     close(descriptor);
+    const char* const path = pattern.c_str();
     if (IZulError* error = finder->WriteState(VornPlatform::FromUtf8(path).c_str())) {
         error->Release();
     } else {

@@ -72,17 +72,7 @@ int ParseCommandLine(int argc, char** argv, Options* options) {
         std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
         return kExitOk;
     } catch (const CLI::ParseError& error) {
-        // A subcommand's --help arrives here too.
-        if (error.get_exit_code() == 0) {
-            for (CLI::App* command : {find, beats, demo}) {
-                if (command->parsed()) {
-                    std::fputs(command->help().c_str(), stdout);
-                    return kExitOk;
-                }
-            }
-            std::fputs(app.help().c_str(), stdout);
-            return kExitOk;
-        }
+        if (error.get_exit_code() == 0) return kExitOk;
         std::fprintf(stderr, "vorn: %s (see vorn --help)\n", error.what());
         return kExitUsage;
     }
