@@ -4,6 +4,9 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+# The media conversion library (codec/) and the command-line tool (host/), Linux only.
+packages+=(libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev)
+packages+=(libcli11-dev nlohmann-json3-dev ffmpeg)
 
 missing=()
 for package in "${packages[@]}"; do

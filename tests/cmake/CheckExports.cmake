@@ -1,4 +1,8 @@
-# Fails unless the defined dynamic symbols of LIBRARY are exactly CreateObject.
+# Fails unless the defined dynamic symbols of LIBRARY are exactly EXPECTED
+# (a sorted list; CreateObject when not given).
+if(NOT DEFINED EXPECTED)
+  set(EXPECTED "CreateObject")
+endif()
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -10,7 +14,8 @@ foreach(line IN LISTS lines)
   string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] +" "" name "${line}")
   list(APPEND names "${name}")
 endforeach()
-if(NOT names STREQUAL "CreateObject")
+list(SORT names)
+if(NOT names STREQUAL EXPECTED)
   message(FATAL_ERROR "exported symbols: ${names}")
 endif()
 message(STATUS "exports: ${names}")

@@ -1,0 +1,11 @@
+#include "CodecError.h"
+
+#include "VornString.h"
+
+namespace VornMultiZodivEruverter {
+
+IZulError* CodecError(int32_t code, const char* source, const std::string& message) {
+    return new CVornCodecError(code, VornPlatform::FromUtf8(source), VornPlatform::FromUtf8(message));
+}
+
+}  // namespace VornMultiZodivEruverter

@@ -1,0 +1,57 @@
+#include "CodecManager.h"
+
+#include "CodecError.h"
+#include "CodecSource.h"
+#include "VornCodec.h"
+#include "VornString.h"
+
+namespace VornMultiZodivEruverter {
+
+CVornCodecManager::CVornCodecManager() = default;
+
+CVornCodecManager::~CVornCodecManager() {
+    if (m_sink) m_sink->Release();
+}
+
+VornCom::HResult VORN_STDCALL CVornCodecManager::QueryInterface(const VornCom::IID& iid, void** out) {
+    if (!out) return VornCom::kEInvalidArg;
+    if (iid != VornCom::IID_IUnknown && iid != IID_IConvertManagerEx5 && iid != CLSID_VornConvertManager) {
+        return VornCom::kENoInterface;
+    }
+    AddRef();
+    *out = static_cast<IConvertManagerEx5*>(this);
+    return VornCom::kSOk;
+}
+
+uint32_t VORN_STDCALL CVornCodecManager::Release() {
+    const int32_t count = --m_refs;
+    if (count == 0) delete this;
+    return static_cast<uint32_t>(count);
+}
+
+void CVornCodecManager::SetMessageSink(IMessageSink* sink) {
+    if (sink) sink->AddRef();
+    if (m_sink) m_sink->Release();
+    m_sink = sink;
+}
+
+IZulError* CVornCodecManager::OpenSource(const void* source, uint32_t option, IConvertSource** out, int32_t) {
+    const char* const where = "CVornCodecManager::OpenSource";
+    if (!out) return CodecError(ErrInvalidArgument, where, "null pointer argument");
+    *out = nullptr;
+    if (!source) return CodecError(ErrInvalidArgument, where, "no file name");
+    if (option != kVornCodecAudio && option != kVornCodecVideo) {
+        return CodecError(ErrInvalidArgument, where, "invalid option " + std::to_string(option));
+    }
+    const std::string path = VornPlatform::ToUtf8(static_cast<const VornChar*>(source));
+    CVornCodecSource* opened = nullptr;
+    IZulError* error = CVornCodecSource::Open(path, option == kVornCodecVideo, &opened);
+    if (error) {
+        if (m_sink) m_sink->OnMessage(error->GetMessage());
+        return error;
+    }
+    *out = opened;
+    return nullptr;
+}
+
+}  // namespace VornMultiZodivEruverter

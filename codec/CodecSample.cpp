@@ -1,0 +1,37 @@
+#include "CodecSample.h"
+
+#include "CodecError.h"
+
+namespace VornMultiZodivEruverter {
+
+VornCom::HResult VORN_STDCALL CVornCodecSample::QueryInterface(const VornCom::IID& iid, void** out) {
+    if (!out) return VornCom::kEInvalidArg;
+    if (iid != VornCom::IID_IUnknown) return VornCom::kENoInterface;
+    AddRef();
+    *out = static_cast<IConvertSample*>(this);
+    return VornCom::kSOk;
+}
+
+uint32_t VORN_STDCALL CVornCodecSample::Release() {
+    const int32_t count = --m_refs;
+    if (count == 0) delete this;
+    return static_cast<uint32_t>(count);
+}
+
+IZulError* CVornCodecSample::GetTime(int64_t* start, int64_t* end) {
+    if (!m_failure.empty()) return CodecError(ErrExternalFailure, "CVornCodecSample::GetTime", m_failure);
+    if (!start || !end) return CodecError(ErrInvalidArgument, "CVornCodecSample::GetTime", "null pointer argument");
+    *start = m_start;
+    *end = m_end;
+    return nullptr;
+}
+
+IZulError* CVornCodecSample::GetData(uint8_t** data, int32_t* length) {
+    if (!m_failure.empty()) return CodecError(ErrExternalFailure, "CVornCodecSample::GetData", m_failure);
+    if (!data || !length) return CodecError(ErrInvalidArgument, "CVornCodecSample::GetData", "null pointer argument");
+    *data = m_data.data();
+    *length = static_cast<int32_t>(m_data.size());
+    return nullptr;
+}
+
+}  // namespace VornMultiZodivEruverter

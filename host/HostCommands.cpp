@@ -1,0 +1,190 @@
+#include "HostCommands.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "HostLibraries.h"
+#include "HostProgress.h"
+#include "VornString.h"
+
+namespace VornHost {
+namespace {
+
+constexpr double kHnsPerSecond = 10000000.0;
+
+int64_t ToHns(double seconds) { return static_cast<int64_t>(std::llround(seconds * kHnsPerSecond)); }
+
+// Prints the error object as one line and releases it; the exit status it calls for.
+int ReportError(const Channels& channels, IZulError* error) {
+    const int32_t code = error->GetCode();
+    const std::string source = VornPlatform::ToUtf8(error->GetSource());
+    const std::string message = VornPlatform::ToUtf8(error->GetMessage());
+    error->Release();
+    if (code == ErrUserBreak) {
+        std::fprintf(channels.err, "vorn: user break\n");
+        return kExitUserBreak;
+    }
+    std::fprintf(channels.err, "vorn: error %d %s: %s\n", code, source.c_str(), message.c_str());
+    return source.rfind("CVornCodec", 0) == 0 ? kExitBadInput : kExitAnalysisFailed;
+}
+
+template <class Interface>
+struct Released {
+    Interface* object = nullptr;
+    ~Released() {
+        if (object) object->Release();
+    }
+};
+
+// The raw audio records as WriteState prints them: time, level, ... per line.
+std::vector<LevelPoint> ReadLevels(IVornContentFinder* finder) {
+    std::vector<LevelPoint> levels;
+    std::error_code failed;
+    std::string pattern = (std::filesystem::temp_directory_path(failed) / "vorn-levels-XXXXXX").string();
+    const int descriptor = mkstemp(&pattern[0]);
+    if (descriptor < 0) return levels;
+    close(descriptor);
+    const char* const path = pattern.c_str();
+    if (IZulError* error = finder->WriteState(VornPlatform::FromUtf8(path).c_str())) {
+        error->Release();
+    } else {
+        std::ifstream file(path);
+        double time = 0.0;
+        double level = 0.0;
+        std::string rest;
+        while (file >> time >> level && std::getline(file, rest)) levels.push_back({ToHns(time), level});
+    }
+    std::remove(path);
+    return levels;
+}
+
+int Unavailable(const Channels& channels, const char* what, VornCom::HResult result) {
+    std::fprintf(channels.err, "vorn: the component offers no %s (CreateObject answered 0x%08X)\n", what,
+                 static_cast<unsigned>(result));
+    return kExitUnavailable;
+}
+
+}  // namespace
+
+int RunFind(const Options& options, const Channels& channels, FindResult* result) {
+    HostLibraries libraries;
+    std::string message;
+    if (!libraries.Load(&message)) {
+        std::fprintf(channels.err, "vorn: %s\n", message.c_str());
+        return kExitUnavailable;
+    }
+    VornCom::HResult created = 0;
+    Released<IVornContentFinder> finder;
+    finder.object = static_cast<IVornContentFinder*>(libraries.CreateComponentObject(CLSID_VornContentFinder, &created));
+    if (!finder.object) return Unavailable(channels, "content finder", created);
+
+    const int32_t framework = options.framework == "audio"   ? FrameworkAudio
+                              : options.framework == "video" ? FrameworkVideo
+                                                             : FrameworkAudioVideo;
+    if (IZulError* error = finder.object->SetFramework(framework)) return ReportError(channels, error);
+    result->file = options.file;
+    result->framework = options.framework;
+    result->mode = options.mode;
+    result->sensitivity = options.sensitivity.value_or(finder.object->GetDefaultParameter());
+
+    IZulError* scanError = nullptr;
+    if (!options.loadState.empty()) {
+        scanError = finder.object->LoadState(VornPlatform::FromUtf8(options.loadState).c_str());
+    } else {
+        Released<IConvertSource> audio;
+        Released<IConvertSource> video;
+        IZulError* error = nullptr;
+        if (framework != FrameworkVideo) {
+            audio.object = libraries.OpenSource(options.file, kVornCodecAudio, &error);
+            if (error) return ReportError(channels, error);
+        }
+        if (framework != FrameworkAudio) {
+            video.object = libraries.OpenSource(options.file, kVornCodecVideo, &error);
+            if (error) return ReportError(channels, error);
+        }
+        // Both sources are required: a framework that reads one stream gets it twice.
+        IConvertSource* videoSource = video.object ? video.object : audio.object;
+        IConvertSource* audioSource = audio.object ? audio.object : video.object;
+        const int64_t duration = videoSource->GetDuration();
+        const int64_t start = ToHns(options.startSeconds);
+        const int64_t end = options.endSeconds ? ToHns(*options.endSeconds) : duration > 0 ? duration : INT64_MAX / 4;
+        if (start >= end) {
+            std::fprintf(channels.err, "vorn: --start lies at or beyond the end of the file\n");
+            return kExitUsage;
+        }
+        ConsoleProgress progress(channels.progress ? channels.err : nullptr);
+        progress.Begin("find");
+        scanError = finder.object->AnalyzeContent(videoSource, audioSource, start, end,
+                                                  framework == FrameworkAudioVideo ? 1 : 0, &progress);
+        progress.Finish();
+        // After a break the finder keeps what it scanned; so does the state file.
+        if ((!scanError || scanError->GetCode() == ErrUserBreak) && !options.saveState.empty()) {
+            if (IZulError* error = finder.object->SaveState(VornPlatform::FromUtf8(options.saveState).c_str())) {
+                if (scanError) scanError->Release();
+                ReportError(channels, error);
+                return kExitOutputFailed;
+            }
+        }
+    }
+    if (scanError) return ReportError(channels, scanError);
+    if (BreakRequested()) {
+        std::fprintf(channels.err, "vorn: user break\n");
+        return kExitUserBreak;
+    }
+
+    Released<IVornContentList> list;
+    if (IZulError* error = finder.object->GetContent(result->sensitivity, options.mode, &list.object)) {
+        return ReportError(channels, error);
+    }
+    for (int32_t i = 0; i < list.object->GetCount(); ++i) {
+        ContentSegment segment{};
+        if (list.object->GetAt(i, &segment)) result->segments.push_back({segment.start, segment.end, segment.value});
+    }
+    if (!options.plot.empty() && framework != FrameworkVideo) result->levels = ReadLevels(finder.object);
+    return kExitOk;
+}
+
+int RunBeats(const Options& options, const Channels& channels, BeatResult* result) {
+    HostLibraries libraries;
+    std::string message;
+    if (!libraries.Load(&message)) {
+        std::fprintf(channels.err, "vorn: %s\n", message.c_str());
+        return kExitUnavailable;
+    }
+    VornCom::HResult created = 0;
+    Released<IVornBeatDetector> detector;
+    detector.object = static_cast<IVornBeatDetector*>(libraries.CreateComponentObject(CLSID_VornBeatDetector, &created));
+    if (!detector.object) return Unavailable(channels, "beat detector", created);
+
+    result->file = options.file;
+    result->sensitivity = options.sensitivity.value_or(0.5);
+    const VornPlatform::VornString path = VornPlatform::FromUtf8(options.file);
+    ConsoleProgress progress(channels.progress ? channels.err : nullptr);
+    progress.Begin("beats");
+    // An end of 0 reads to the end of the source.
+    IZulError* error = detector.object->AnalyzeSource(path.c_str(), kVornCodecAudio, ToHns(options.startSeconds),
+                                                      options.endSeconds ? ToHns(*options.endSeconds) : 0, &progress);
+    progress.Finish();
+    if (error) return ReportError(channels, error);
+    if (BreakRequested()) {
+        std::fprintf(channels.err, "vorn: user break\n");
+        return kExitUserBreak;
+    }
+    if ((error = detector.object->DetectBeats(result->sensitivity))) return ReportError(channels, error);
+    for (int32_t i = 0; i < detector.object->GetTempoSegmentCount(); ++i) {
+        int64_t start = 0;
+        int64_t end = 0;
+        float tempo = 0.0f;
+        if (detector.object->GetTempoSegment(i, &start, &end, &tempo)) result->tempo.push_back({start, end, tempo});
+    }
+    for (int32_t i = 0; i < detector.object->GetBeatCount(); ++i) {
+        result->beats.push_back({detector.object->GetBeatTime(i), detector.object->GetBeatStrength(i)});
+    }
+    return kExitOk;
+}
+
+}  // namespace VornHost

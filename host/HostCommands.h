@@ -1,0 +1,28 @@
+// The commands of the tool.
+#ifndef VORN_HOST_HOSTCOMMANDS_H
+#define VORN_HOST_HOSTCOMMANDS_H
+
+#include <cstdio>
+
+#include "HostOptions.h"
+#include "HostResults.h"
+
+namespace VornHost {
+
+// Where the tool writes. The component's trace lines (its standard output)
+// and debugger messages (its standard error) are pointed elsewhere, so that
+// they never mix with the results.
+struct Channels {
+    std::FILE* out = nullptr;   // the results
+    std::FILE* err = nullptr;   // the tool's messages and the progress bar
+    bool progress = false;      // draw the progress bar on err
+};
+
+// Each returns an exit status; the results are also left in *result.
+int RunFind(const Options& options, const Channels& channels, FindResult* result);
+int RunBeats(const Options& options, const Channels& channels, BeatResult* result);
+int RunDemo(const Options& options, const Channels& channels);
+
+}  // namespace VornHost
+
+#endif

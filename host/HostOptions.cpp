@@ -1,0 +1,95 @@
+#include "HostOptions.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+namespace VornHost {
+namespace {
+
+void AddOutputOptions(CLI::App* command, Options* options, bool formats) {
+    if (formats) {
+        command->add_option("--format", options->format, "Output format")
+            ->check(CLI::IsMember({"table", "json", "csv", "edl", "chapters"}))
+            ->capture_default_str();
+        command->add_option("--output", options->output, "Write the results to this file instead of standard output");
+    }
+    command->add_option("--trace", options->trace,
+                        "Write the component's trace lines to this file (default: standard error)");
+    command->add_option("--plot", options->plot, "Draw a timeline of the results into this SVG file");
+    command->add_flag("--debug", options->debug, "Show the component's debugger messages on standard error");
+    command->add_flag("--quiet", options->quiet, "No progress bar");
+}
+
+void AddRegionOptions(CLI::App* command, Options* options) {
+    command->add_option("--start", options->startSeconds, "Start of the region in seconds")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    command->add_option("--end", options->endSeconds, "End of the region in seconds (default: the file's duration)")
+        ->check(CLI::PositiveNumber);
+}
+
+}  // namespace
+
+int ParseCommandLine(int argc, char** argv, Options* options) {
+    CLI::App app{"vorn: finds programme content, pauses, advertising blocks, tempo and beats in recordings.",
+                 "vorn"};
+    app.require_subcommand(1);
+
+    CLI::App* find = app.add_subcommand("find", "Find the content segments of a recording and rate them");
+    find->add_option("FILE", options->file, "The recording (not needed with --load-state)");
+    find->add_option("--framework", options->framework, "What to scan: audio, video or av (audio and video)")
+        ->check(CLI::IsMember({"audio", "video", "av"}))
+        ->capture_default_str();
+    find->add_option("--sensitivity", options->sensitivity,
+                     "Sensitivity of the segment finding (default: the finder's default parameter, 0.5)");
+    find->add_option("--mode", options->mode,
+                     "0: segments rated by length, 1: ratings smoothed, 2: equal neighbours merged")
+        ->check(CLI::Range(0, 2))
+        ->capture_default_str();
+    AddRegionOptions(find, options);
+    find->add_option("--save-state", options->saveState, "Save the scan into this state file");
+    find->add_option("--load-state", options->loadState, "Take the scan from this state file instead of decoding");
+    AddOutputOptions(find, options, true);
+
+    CLI::App* beats = app.add_subcommand("beats", "Find the tempo segments and the beats of a recording");
+    beats->add_option("FILE", options->file, "The recording")->required();
+    beats->add_option("--sensitivity", options->sensitivity,
+                      "Sensitivity of the beat picking; higher keeps only stronger beats (default: 0.5)");
+    AddRegionOptions(beats, options);
+    AddOutputOptions(beats, options, true);
+
+    CLI::App* demo = app.add_subcommand(
+        "demo", "Generate a recording of known structure, run find and beats on it and compare");
+    demo->add_option("--keep", options->keep, "Write the recording into this folder and keep it");
+    AddOutputOptions(demo, options, false);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        return kExitOk;
+    } catch (const CLI::CallForAllHelp&) {
+        std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
+        return kExitOk;
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == 0) return kExitOk;
+        std::fprintf(stderr, "vorn: %s (see vorn --help)\n", error.what());
+        return kExitUsage;
+    }
+    options->command = beats->parsed() ? Command::Beats : demo->parsed() ? Command::Demo : Command::Find;
+    if (options->command == Command::Find && options->file.empty() && options->loadState.empty()) {
+        std::fprintf(stderr, "vorn: find needs a FILE or --load-state (see vorn find --help)\n");
+        return kExitUsage;
+    }
+    if (options->endSeconds && *options->endSeconds <= options->startSeconds) {
+        std::fprintf(stderr, "vorn: --end must lie after --start (see vorn --help)\n");
+        return kExitUsage;
+    }
+    if (options->sensitivity && !(*options->sensitivity >= 0.0)) {
+        std::fprintf(stderr, "vorn: --sensitivity must not be negative (see vorn --help)\n");
+        return kExitUsage;
+    }
+    return -1;
+}
+
+}  // namespace VornHost

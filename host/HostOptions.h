@@ -1,0 +1,52 @@
+// The tool's command line, parsed in one place.
+#ifndef VORN_HOST_HOSTOPTIONS_H
+#define VORN_HOST_HOSTOPTIONS_H
+
+#include <optional>
+#include <string>
+
+namespace VornHost {
+
+// Exit statuses.
+enum ExitStatus : int {
+    kExitOk = 0,
+    kExitAnalysisFailed = 1,  // the component returned an error object
+    kExitUsage = 2,           // a bad option or argument
+    kExitBadInput = 3,        // a file that cannot be opened, lacks the stream or cannot be decoded
+    kExitUnavailable = 4,     // a library, an export or an object of the component is missing
+    kExitOutputFailed = 5,    // an output, plot or state file cannot be written
+    kExitUserBreak = 130,     // Ctrl-C
+};
+
+enum class Command { Find, Beats, Demo };
+
+struct Options {
+    Command command = Command::Find;
+    std::string file;
+    // find
+    std::string framework = "av";
+    std::optional<double> sensitivity;  // find: the finder's default parameter; beats: 0.5
+    int mode = 2;
+    double startSeconds = 0.0;
+    std::optional<double> endSeconds;  // the container's duration
+    std::string saveState;
+    std::string loadState;
+    // output
+    std::string format = "table";
+    std::string output;
+    std::string trace;
+    std::string plot;
+    bool debug = false;
+    bool quiet = false;
+    // demo
+    std::string keep;
+};
+
+// Parses argv into *options. Returns -1 to go on, or the exit status: 0
+// after --help (printed to standard output), kExitUsage after a usage error
+// (one line on standard error).
+int ParseCommandLine(int argc, char** argv, Options* options);
+
+}  // namespace VornHost
+
+#endif
