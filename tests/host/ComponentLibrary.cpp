@@ -2,6 +2,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include <string>
 #else
 #include <dlfcn.h>
 #endif
@@ -10,9 +12,16 @@ namespace VornTest {
 
 #if defined(_WIN32)
 ComponentLibrary::ComponentLibrary() {
-    HMODULE module = LoadLibraryA(VORN_COMPONENT_PATH);
+    // The path as UTF-16, with the separators Windows expects.
+    std::wstring path = L"" VORN_COMPONENT_PATH;
+    for (wchar_t& c : path) {
+        if (c == L'/') c = L'\\';
+    }
+    HMODULE module = LoadLibraryW(path.c_str());
     m_module = module;
-    if (module) m_factory = reinterpret_cast<VornCreateObjectFn>(GetProcAddress(module, "CreateObject"));
+    // Through void*: FARPROC is a function type of another signature.
+    if (module) m_factory = reinterpret_cast<VornCreateObjectFn>(
+                    reinterpret_cast<void*>(GetProcAddress(module, "CreateObject")));
 }
 
 ComponentLibrary::~ComponentLibrary() {

@@ -1,0 +1,30 @@
+# The test suite in the Windows cross build, run under Wine.
+#
+# GoogleTest is built from Debian's sources (package googletest) with the
+# cross compiler, and gtest_discover_tests() is replaced: a Wine process per
+# test case costs far more than the case itself, so every test program is one
+# CTest entry that runs all its cases once and writes its results as XML into
+# VORN_WINE_RESULTS. test.sh adds those up into the closing count of cases.
+# Any test program added with gtest_discover_tests() runs this way.
+
+set(VORN_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources for the cross build")
+if(NOT EXISTS ${VORN_GTEST_SOURCE_DIR}/CMakeLists.txt)
+  message(FATAL_ERROR "GoogleTest sources not found in ${VORN_GTEST_SOURCE_DIR} (Debian package googletest)")
+endif()
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${VORN_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+# The sources define the targets GTest::gtest, GTest::gtest_main, GTest::gmock
+# and GTest::gmock_main, the names find_package(GTest) gives natively.
+
+# Wine sees the build machine's root as drive Z:. Paths baked into test
+# programs (the component DLL, test data) take this prefix.
+set(VORN_RUNTIME_PATH_PREFIX "Z:")
+
+set(VORN_WINE_RESULTS ${CMAKE_BINARY_DIR}/wine-results)
+
+function(gtest_discover_tests target)
+  add_test(NAME ${target}
+    COMMAND ${target} --gtest_output=xml:${VORN_RUNTIME_PATH_PREFIX}${VORN_WINE_RESULTS}/${target}.xml)
+  set_tests_properties(${target} PROPERTIES TIMEOUT 1200 LABELS wine)
+endfunction()
