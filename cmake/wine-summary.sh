@@ -18,6 +18,6 @@ if [ "$programs" -eq 0 ]; then
   echo "wine-summary: no test results in $dir" >&2
   exit 1
 fi
-echo "test cases of the $programs test programs run under Wine:"
+echo "test cases of the $programs test programs that ran under Wine (ctest above counts each program once):"
 echo "wine: $((total - failed - skipped - disabled)) passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

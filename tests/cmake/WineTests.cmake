@@ -23,8 +23,18 @@ set(VORN_RUNTIME_PATH_PREFIX "Z:")
 
 set(VORN_WINE_RESULTS ${CMAKE_BINARY_DIR}/wine-results)
 
+# EXTRA_ARGS, WORKING_DIRECTORY and PROPERTIES act as in GoogleTest's
+# module; the options that shape per-case names do not apply.
 function(gtest_discover_tests target)
-  add_test(NAME ${target}
-    COMMAND ${target} --gtest_output=xml:${VORN_RUNTIME_PATH_PREFIX}${VORN_WINE_RESULTS}/${target}.xml)
-  set_tests_properties(${target} PROPERTIES TIMEOUT 1200 LABELS wine)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_PRETTY_TYPES;NO_PRETTY_VALUES"
+    "WORKING_DIRECTORY;TEST_PREFIX;TEST_SUFFIX;TEST_LIST;DISCOVERY_TIMEOUT;DISCOVERY_MODE;XML_OUTPUT_DIR"
+    "EXTRA_ARGS;PROPERTIES;TEST_FILTER")
+  set(directory ${CMAKE_CURRENT_BINARY_DIR})
+  if(arg_WORKING_DIRECTORY)
+    set(directory ${arg_WORKING_DIRECTORY})
+  endif()
+  add_test(NAME ${target} WORKING_DIRECTORY ${directory}
+    COMMAND ${target} ${arg_EXTRA_ARGS}
+            --gtest_output=xml:${VORN_RUNTIME_PATH_PREFIX}${VORN_WINE_RESULTS}/${target}.xml)
+  set_tests_properties(${target} PROPERTIES TIMEOUT 1200 LABELS wine ${arg_PROPERTIES})
 endfunction()

@@ -5,7 +5,10 @@
 // caller-cleans convention breaks these calls on that platform.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ComponentLibrary.h"
+#include "TempDir.h"
 #include "VornComponent.h"
 
 namespace VornTest {
@@ -41,6 +44,24 @@ TEST(CallingConvention, IUnknownSlotsTakeTheObjectAsFirstArgument) {
     auto* typed = static_cast<VornMultiZodivEruverter::IVornContentFinder*>(finder);
     EXPECT_EQ(typed->GetStateSize(), 0);
     EXPECT_EQ(table.release(finder), 0u);
+}
+
+// A host may keep the library in a folder whose name is not ASCII.
+TEST(ComponentLibraryPath, LoadsFromNonAsciiFolder) {
+    TempDir dir;
+    const std::filesystem::path folder = dir.Path("Programme \xC3\xA4\xE6\x97\xA5\xF0\x9F\x8E\xB5");
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path original = std::filesystem::u8path(VORN_COMPONENT_PATH);
+    const std::filesystem::path copy = folder / original.filename();
+    std::filesystem::copy_file(original, copy);
+    {
+        ComponentLibrary library(copy);
+        ASSERT_NE(library.Factory(), nullptr) << "not loadable from " << copy.u8string();
+        auto* finder = library.Create<VornMultiZodivEruverter::IVornContentFinder>(
+            VornMultiZodivEruverter::CLSID_VornContentFinder);
+        ASSERT_NE(finder, nullptr);
+        EXPECT_EQ(finder->Release(), 0u);
+    }
 }
 
 }  // namespace

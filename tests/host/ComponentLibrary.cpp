@@ -2,22 +2,18 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-
-#include <string>
 #else
 #include <dlfcn.h>
 #endif
 
 namespace VornTest {
 
+ComponentLibrary::ComponentLibrary() : ComponentLibrary(std::filesystem::u8path(VORN_COMPONENT_PATH)) {}
+
 #if defined(_WIN32)
-ComponentLibrary::ComponentLibrary() {
-    // The path as UTF-16, with the separators Windows expects.
-    std::wstring path = L"" VORN_COMPONENT_PATH;
-    for (wchar_t& c : path) {
-        if (c == L'/') c = L'\\';
-    }
-    HMODULE module = LoadLibraryW(path.c_str());
+ComponentLibrary::ComponentLibrary(std::filesystem::path path) {
+    // UTF-16, with the separators Windows expects.
+    HMODULE module = LoadLibraryW(path.make_preferred().c_str());
     m_module = module;
     // Through void*: FARPROC is a function type of another signature.
     if (module) m_factory = reinterpret_cast<VornCreateObjectFn>(
@@ -28,8 +24,8 @@ ComponentLibrary::~ComponentLibrary() {
     if (m_module) FreeLibrary(static_cast<HMODULE>(m_module));
 }
 #else
-ComponentLibrary::ComponentLibrary() {
-    m_module = dlopen(VORN_COMPONENT_PATH, RTLD_NOW | RTLD_LOCAL);
+ComponentLibrary::ComponentLibrary(std::filesystem::path path) {
+    m_module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (m_module) m_factory = reinterpret_cast<VornCreateObjectFn>(dlsym(m_module, "CreateObject"));
 }
 
