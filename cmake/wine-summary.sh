@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Adds up the GoogleTest results (XML) of the test programs that ran under
-# Wine: ctest counts one entry per program there, this counts the test cases.
+# Adds up the GoogleTest results (XML, one file per test program) of the run
+# under Wine: ctest counts one entry per program there, this counts the cases.
+# Fails when a case failed or when there are no results at all.
 set -euo pipefail
 dir=$1
+
+# Value of a numeric attribute of the <testsuites> element of a result file.
+attribute() { grep -m1 '<testsuites ' "$1" | sed -n "s/.* $2=\"\([0-9]*\)\".*/\1/p"; }
+
 total=0 failed=0 skipped=0 disabled=0 programs=0
 for file in "$dir"/*.xml; do
   [ -e "$file" ] || continue
-  header=$(grep -m1 '<testsuites ' "$file")
-  attribute() { sed -n "s/.* $1=\"\([0-9]*\)\".*/\1/p" <<<"$header"; }
-  total=$((total + $(attribute tests)))
-  failed=$((failed + $(attribute failures) + $(attribute errors)))
-  disabled=$((disabled + $(attribute disabled)))
+  total=$((total + $(attribute "$file" tests)))
+  failed=$((failed + $(attribute "$file" failures) + $(attribute "$file" errors)))
+  disabled=$((disabled + $(attribute "$file" disabled)))
   skipped=$((skipped + $(grep -c 'result="skipped"' "$file" || true)))
   programs=$((programs + 1))
 done
