@@ -6,6 +6,12 @@ function(vorn_warnings target)
   endif()
 endfunction()
 
+if(MINGW)
+  # The C99 printf family of MinGW-w64 instead of the system C library's, so
+  # that formatted text ("%.3f", "%lld", "%g") is the same on every platform.
+  add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
+endif()
+
 if(VORN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
@@ -14,8 +20,14 @@ endif()
 # A shared library whose dynamic symbol table holds its factory and nothing
 # else of ours; -Bsymbolic keeps its own calls from binding to a same-named
 # symbol of another library in the process.
+# On Windows the module-definition file does it: CreateObject, undecorated
+# although it is __stdcall, is the DLL's only export; the load entry point
+# comes along.
 function(vorn_export_only_factory target)
   if(WIN32)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/vorn.def ${CMAKE_SOURCE_DIR}/platform/DllMain_win.cpp)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    set_target_properties(${target} PROPERTIES PREFIX "")
     return()
   endif()
   set(script ${CMAKE_SOURCE_DIR}/cmake/factory-exports.map)

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
-# Needs root (apt-get) only when something is missing.
+# Installs the Debian packages the build and the tests need, when missing:
+# the native toolchain and test libraries, and for the Windows build the
+# MinGW-w64 i686 cross compiler, GoogleTest's sources and Wine with its 32-bit
+# part (wine32 comes from the i386 architecture, added here when missing).
+# With "native" only the first group. Needs root (dpkg, apt-get) only when
+# something is missing.
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
 # The media conversion library (codec/) and the command-line tool (host/), Linux only.
 packages+=(libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev)
 packages+=(libcli11-dev nlohmann-json3-dev ffmpeg)
+if [ "${1:-all}" != native ]; then
+  packages+=(g++-mingw-w64-i686-posix googletest wine wine32:i386)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -15,6 +22,9 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  if [[ " ${missing[*]} " == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
   apt-get update -q
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi

@@ -15,7 +15,9 @@ namespace VornPlatform {
 // units, terminator included) and returns the number of units written before
 // the terminator. Text that does not fit leaves the buffer empty (when
 // capacity > 0) and returns -1. Never writes past the buffer.
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+__attribute__((format(gnu_printf, 3, 4)))  // the C99 printf of MinGW-w64
+#elif defined(__GNUC__)
 __attribute__((format(printf, 3, 4)))
 #endif
 int FormatText(VornCom::VornChar* buffer, size_t capacity, const char* format, ...);

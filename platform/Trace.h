@@ -18,7 +18,9 @@ struct TraceSink {
 // function restores standard output.
 TraceSink SetTraceSink(TraceSink sink);
 
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+__attribute__((format(gnu_printf, 1, 2)))  // the C99 printf of MinGW-w64
+#elif defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
 void Trace(const char* format, ...);

@@ -8,19 +8,24 @@
 
 namespace VornTest {
 
+ComponentLibrary::ComponentLibrary() : ComponentLibrary(std::filesystem::u8path(VORN_COMPONENT_PATH)) {}
+
 #if defined(_WIN32)
-ComponentLibrary::ComponentLibrary() {
-    HMODULE module = LoadLibraryA(VORN_COMPONENT_PATH);
+ComponentLibrary::ComponentLibrary(std::filesystem::path path) {
+    // UTF-16, with the separators Windows expects.
+    HMODULE module = LoadLibraryW(path.make_preferred().c_str());
     m_module = module;
-    if (module) m_factory = reinterpret_cast<VornCreateObjectFn>(GetProcAddress(module, "CreateObject"));
+    // Through void*: FARPROC is a function type of another signature.
+    if (module) m_factory = reinterpret_cast<VornCreateObjectFn>(
+                    reinterpret_cast<void*>(GetProcAddress(module, "CreateObject")));
 }
 
 ComponentLibrary::~ComponentLibrary() {
     if (m_module) FreeLibrary(static_cast<HMODULE>(m_module));
 }
 #else
-ComponentLibrary::ComponentLibrary() {
-    m_module = dlopen(VORN_COMPONENT_PATH, RTLD_NOW | RTLD_LOCAL);
+ComponentLibrary::ComponentLibrary(std::filesystem::path path) {
+    m_module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (m_module) m_factory = reinterpret_cast<VornCreateObjectFn>(dlsym(m_module, "CreateObject"));
 }
 

@@ -2,13 +2,18 @@
 #ifndef VORN_TESTS_COMPONENTLIBRARY_H
 #define VORN_TESTS_COMPONENTLIBRARY_H
 
+#include <filesystem>
+
 #include "VornComponent.h"
 
 namespace VornTest {
 
 class ComponentLibrary {
 public:
+    // The library of this build (VORN_COMPONENT_PATH, UTF-8).
     ComponentLibrary();
+    // The library at `path` (LoadLibraryW with the UTF-16 path on Windows).
+    explicit ComponentLibrary(std::filesystem::path path);
     ~ComponentLibrary();
     ComponentLibrary(const ComponentLibrary&) = delete;
     ComponentLibrary& operator=(const ComponentLibrary&) = delete;

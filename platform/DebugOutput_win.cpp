@@ -1,0 +1,12 @@
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "DebugOutput.h"
+
+namespace VornPlatform {
+
+void SystemDebugOutput(const VornCom::VornChar* text) {
+    if (text) OutputDebugStringW(text);
+}
+
+}  // namespace VornPlatform

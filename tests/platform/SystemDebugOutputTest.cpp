@@ -1,0 +1,66 @@
+// What reaches the system debugger channel. On Windows OutputDebugStringW
+// raises a debug-print exception that a debugger (or a vectored exception
+// handler, which sees it first) receives with the text.
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DebugOutput.h"
+#include "VornString.h"
+
+namespace VornPlatform {
+namespace {
+
+#if defined(_WIN32)
+std::vector<std::string> g_received;
+
+LONG CALLBACK ReceiveDebugPrint(EXCEPTION_POINTERS* pointers) {
+    const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
+    if (record->ExceptionCode == DBG_PRINTEXCEPTION_WIDE_C && record->NumberParameters >= 2) {
+        g_received.push_back(ToUtf8(reinterpret_cast<const wchar_t*>(record->ExceptionInformation[1])));
+    } else if (record->ExceptionCode == DBG_PRINTEXCEPTION_C && record->NumberParameters >= 2) {
+        g_received.push_back(reinterpret_cast<const char*>(record->ExceptionInformation[1]));
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+TEST(SystemDebugOutput, TextReachesTheDebuggerChannel) {
+    g_received.clear();
+    void* handler = AddVectoredExceptionHandler(1, ReceiveDebugPrint);
+    ASSERT_NE(handler, nullptr);
+    SystemDebugOutput(VORN_TEXT("Audio scan"));
+    SystemDebugOutput(nullptr);
+    RemoveVectoredExceptionHandler(handler);
+    // Windows raises the wide form and then the narrow one when nobody takes
+    // the first; Wine raises only the narrow one.
+    ASSERT_FALSE(g_received.empty());
+    for (const std::string& text : g_received) EXPECT_EQ(text, "Audio scan");
+}
+#else
+TEST(SystemDebugOutput, TextReachesTheDebuggerChannel) {
+    GTEST_SKIP() << "this platform has no debugger output channel: SystemDebugOutput drops the text by design";
+}
+#endif
+
+// The installed sink, not the system channel, receives the text.
+TEST(SystemDebugOutput, SinkTakesTheTextInstead) {
+    struct Received {
+        std::vector<std::string> texts;
+    } received;
+    const DebugSink previous = SetDebugSink(
+        {[](void* context, const VornChar* text) { static_cast<Received*>(context)->texts.push_back(ToUtf8(text)); },
+         &received});
+    DebugOutput(VORN_TEXT("audio video scan"));
+    const DebugSink mine = SetDebugSink(previous);
+    EXPECT_EQ(mine.context, &received);
+    EXPECT_EQ(received.texts, std::vector<std::string>{"audio video scan"});
+}
+
+}  // namespace
+}  // namespace VornPlatform
