@@ -1,9 +1,14 @@
 // What reaches the system debugger channel. On Windows OutputDebugStringW
 // raises a debug-print exception that a debugger (or a vectored exception
-// handler, which sees it first) receives with the text.
+// handler, which sees it first) receives with the text. Elsewhere standard
+// error stands in for the channel, one message a line.
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#else
+#include <unistd.h>
+
+#include <cstdio>
 #endif
 
 #include <gtest/gtest.h>
@@ -43,8 +48,32 @@ TEST(SystemDebugOutput, TextReachesTheDebuggerChannel) {
     for (const std::string& text : g_received) EXPECT_EQ(text, "Audio scan");
 }
 #else
+// Runs `write` with file descriptor 2 pointed at a pipe and returns what arrived.
+template <class Write>
+std::string CaptureStandardError(Write write) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return "pipe failed";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    dup2(pipeEnds[1], 2);
+    write();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    close(pipeEnds[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    close(pipeEnds[0]);
+    return text;
+}
+
 TEST(SystemDebugOutput, TextReachesTheDebuggerChannel) {
-    GTEST_SKIP() << "this platform has no debugger output channel: SystemDebugOutput drops the text by design";
+    const std::string text = CaptureStandardError([] {
+        SystemDebugOutput(VORN_TEXT("Audio scan"));
+        SystemDebugOutput(VORN_TEXT("caf\u00E9"));
+    });
+    EXPECT_EQ(text, "Audio scan\ncaf\xC3\xA9\n");
 }
 #endif
 
