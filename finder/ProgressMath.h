@@ -16,6 +16,15 @@ inline int64_t TimeSpan(int64_t start, int64_t end) {
     return span;
 }
 
+// start + offset, saturated instead of overflowing.
+inline int64_t TimeSum(int64_t start, int64_t offset) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(start, offset, &sum)) {
+        return offset > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    }
+    return sum;
+}
+
 // time * 1000 / range truncated, as a 32-bit position (0 for a range that is
 // not positive). Times too large for the product are divided first.
 inline int32_t ProgressPosition(int64_t time, int64_t range) {
