@@ -1,4 +1,5 @@
 // The library's one export.
+#include "ContentAnalyzer.h"
 #include "ContentFinder.h"
 #include "VornComponent.h"
 
@@ -16,6 +17,7 @@ struct ClassEntry {
 
 // Searched in this order.
 const ClassEntry kClasses[] = {
+    {&CLSID_VornContentAnalyzer, []() -> VornCom::IUnknown* { return new CVornContentAnalyzer(); }},
     {&CLSID_VornContentFinder, []() -> VornCom::IUnknown* { return new CVornContentFinder(); }},
 };
 
