@@ -1,6 +1,7 @@
 // Everything a host needs to use the component: the factory, the error
 // object, the finder and its records, the source, sample and progress
-// interfaces, the stream format records and the identifiers.
+// interfaces, the stream format records, the property bag with its records
+// and the identifiers.
 //
 // A host loads the library, looks up CreateObject and asks it for an object
 // by class identifier:
@@ -17,6 +18,7 @@
 #include "VornFinder.h"
 #include "VornIdentifiers.h"
 #include "VornMedia.h"
+#include "VornPropertyBag.h"
 #include "VornTypes.h"
 
 #if defined(VORN_BUILDING_COMPONENT)

@@ -1,0 +1,23 @@
+#include "AudioLevelLists.h"
+
+namespace VornPropertyBag {
+
+CAudioData::CAudioData() : CTypedProperty(VORN_TEXT("Audio Data"), true) {}
+
+const VornChar* CAudioData::FormatValue(IVornPropertyData* data) {
+    const AudioData* record = RecordOf(data);
+    if (!record) return UndefinedText();
+    return FormatValueText("%s %s ", CDecimalText(static_cast<double>(record->time) / 10000000.0, 3).Text(),
+                           CDecimalText(record->level, 3).Text());
+}
+
+CMinAudioLevel::CMinAudioLevel() : CTypedProperty(VORN_TEXT("Min audio level"), true) {}
+
+const VornChar* CMinAudioLevel::FormatValue(IVornPropertyData* data) {
+    const MinAudioLevel* record = RecordOf(data);
+    if (!record) return UndefinedText();
+    return FormatValueText("%s %s", CDecimalText(static_cast<double>(record->time) / 10000000.0, 3).Text(),
+                           CDecimalText(record->level, 3).Text());
+}
+
+}  // namespace VornPropertyBag
