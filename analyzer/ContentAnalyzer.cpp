@@ -1,6 +1,7 @@
 #include "ContentAnalyzer.h"
 
 #include <cstring>
+#include <new>
 
 #include "AnalyzerProperties.h"
 #include "AudioDataAnalyzer.h"
@@ -24,6 +25,7 @@ constexpr uint16_t kFormatExtensible = 0xFFFE;
 
 template <class Detector>
 HResult HandOut(Detector* detector, void** out) {
+    if (!detector) return VornCom::kEOutOfMemory;
     detector->AddRef();
     *out = static_cast<VornCom::IUnknown*>(detector);
     return VornCom::kSOk;
@@ -58,9 +60,9 @@ CVornContentAnalyzer::~CVornContentAnalyzer() {
 
 HResult VORN_STDCALL CVornContentAnalyzer::QueryInterface(const VornCom::IID& iid, void** out) {
     if (!out) return VornCom::kEInvalidArg;
-    if (iid == IID_IBlackSceneDetector) return HandOut(new CBlackSceneDetector(&m_bag), out);
-    if (iid == IID_ISceneDetector) return HandOut(new CSceneDetector(&m_bag), out);
-    if (iid == IID_IContentDetector) return HandOut(new CContentDetector(&m_bag), out);
+    if (iid == IID_IBlackSceneDetector) return HandOut(new (std::nothrow) CBlackSceneDetector(&m_bag), out);
+    if (iid == IID_ISceneDetector) return HandOut(new (std::nothrow) CSceneDetector(&m_bag), out);
+    if (iid == IID_IContentDetector) return HandOut(new (std::nothrow) CContentDetector(&m_bag), out);
     return VornCom::kENoInterface;
 }
 

@@ -101,7 +101,8 @@ class IVornContentAnalyzer : public IUnknown {
 public:
     // Slot 0: a new detector for IID_IBlackSceneDetector, IID_ISceneDetector
     // or IID_IContentDetector (one reference for the caller); kEInvalidArg for
-    // a null out pointer; kENoInterface for every other identifier.
+    // a null out pointer; kEOutOfMemory; kENoInterface for every other
+    // identifier (IID_IUnknown and the analyzer's own included).
     // Slot 3. Makes the properties and the sample analyzers; kSOk. A second
     // call changes nothing.
     virtual HResult Initialize() = 0;
