@@ -278,8 +278,11 @@ protected:
     virtual ~IVornProperty() = default;
 };
 
-// Reading a bag and keeping it consistent. Properties are addressed by
-// record type identifier; "not found" results are given per operation.
+// Reading a bag and keeping it consistent: slots 0 to 22, all a child or a
+// parent bag is asked for. IVornConfigurablePropertyBag adds slots 23 to 30
+// for filling and building a bag; both identifiers reach the same object.
+// Properties are addressed by record type identifier; "not found" results are
+// given per operation.
 class IVornPropertyBag : public VornCom::IUnknown {
 public:
     // Slot 0: the bag itself for IID_IVornPropertyBag,

@@ -59,10 +59,11 @@ uint32_t VORN_STDCALL CProperty::Release() {
 
 bool CProperty::IsCompatible(IVornPropertyData* data) {
     if (!data || !m_value.GetData()) return false;
-    GUID type;
+    GUID type = GUID();
     GUID own;
-    if (*data->GetType(&type) != *m_value.GetType(&own)) return false;
-    return data->GetSize() == m_value.GetSize() && data->GetData() != nullptr;
+    data->GetType(&type);
+    m_value.GetType(&own);
+    return type == own && data->GetSize() == m_value.GetSize() && data->GetData() != nullptr;
 }
 
 const VornChar* CProperty::GetValueText() {

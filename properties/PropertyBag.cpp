@@ -73,8 +73,10 @@ uint32_t VORN_STDCALL CPropertyBag::Release() {
 int32_t CPropertyBag::Lookup(const GUID& type) const {
     if (type == m_cachedType) return m_cachedIndex;
     for (int32_t i = 0; i < m_propertyCount; ++i) {
-        GUID own;
-        if (m_properties[i] && *m_properties[i]->GetTypeId(&own) == type) return i;
+        if (!m_properties[i]) continue;
+        GUID own = GUID();
+        m_properties[i]->GetTypeId(&own);
+        if (own == type) return i;
     }
     return -1;
 }
@@ -87,8 +89,9 @@ IVornProperty* CPropertyBag::Find(const GUID& type) const {
 
 IVornProperty* CPropertyBag::Find(IVornPropertyData* data) const {
     if (!data) return nullptr;
-    GUID type;
-    return Find(*data->GetType(&type));
+    GUID type = GUID();
+    data->GetType(&type);
+    return Find(type);
 }
 
 bool CPropertyBag::AddProperty(IVornProperty* property) {
@@ -244,8 +247,9 @@ void CPropertyBag::Settle() {
                 property->Compute(this);
             } else {
                 // A single value given from outside survives its property's Compute.
-                GUID type;
-                CGeneralPropertyData saved(*property->GetTypeId(&type), property->GetDataSize(), m_scratch);
+                GUID type = GUID();
+                property->GetTypeId(&type);
+                CGeneralPropertyData saved(type, property->GetDataSize(), m_scratch);
                 const bool kept = property->GetValue(&saved);
                 property->Compute(this);
                 if (kept) property->SetValue(&saved);

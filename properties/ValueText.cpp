@@ -2,16 +2,15 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 
 namespace VornPropertyBag {
 
 CDecimalText::CDecimalText(double value, int decimals) {
     if (std::isnan(value)) {
-        std::strcpy(m_text, "nan");
+        std::snprintf(m_text, sizeof m_text, "nan");
     } else if (std::isinf(value)) {
-        std::strcpy(m_text, value > 0 ? "inf" : "-inf");
+        std::snprintf(m_text, sizeof m_text, "%s", value > 0 ? "inf" : "-inf");
     } else {
         if (decimals < 0) decimals = 0;
         if (decimals > 9) decimals = 9;

@@ -10,9 +10,9 @@
 namespace VornPropertyBag {
 namespace {
 
-using Test::CIntData;
-using Test::CTestProperty;
-using Test::TypeId;
+using Fixtures::CIntData;
+using Fixtures::CTestProperty;
+using Fixtures::TypeId;
 
 const char kBanner[] =
     "-----------------------------------\n"

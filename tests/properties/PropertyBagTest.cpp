@@ -11,9 +11,9 @@
 namespace VornPropertyBag {
 namespace {
 
-using Test::CIntData;
-using Test::CTestProperty;
-using Test::TypeId;
+using Fixtures::CIntData;
+using Fixtures::CTestProperty;
+using Fixtures::TypeId;
 using VornTest::Text;
 
 const GUID kInput = TypeId(1);

@@ -8,7 +8,7 @@
 #include "Property.h"
 
 namespace VornPropertyBag {
-namespace Test {
+namespace Fixtures {
 
 // Distinct identifiers for test record types: {n, 0x7E57, ...}.
 inline GUID TypeId(uint32_t n) { return GUID{n, 0x7E57, 0x7E57, {0x80, 0, 0, 0, 0, 0, 0, 0x01}}; }
@@ -53,7 +53,7 @@ public:
     int32_t value;
 };
 
-}  // namespace Test
+}  // namespace Fixtures
 }  // namespace VornPropertyBag
 
 #endif
