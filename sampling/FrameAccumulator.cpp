@@ -17,6 +17,8 @@ namespace {
 constexpr int64_t kSlack = 32;
 // Frames held in the partial sums before they are folded: 64 x 255 fits 16 bits.
 constexpr int32_t kPartialFrames = 64;
+// Frames whose sum of 255s still fits a 32-bit signed per-pixel sum.
+constexpr int32_t kMaxFrames = std::numeric_limits<int32_t>::max() / 255;
 
 template <class T>
 T* AlignTo16(T* block) {
@@ -115,6 +117,7 @@ void CFrameAccumulator::AddFrame(const uint8_t* plane) {
         VornPlatform::Trace("******* 1 ******** \n");
         return;
     }
+    if (m_frameCount >= kMaxFrames) return;
     if (useVector) {
         AddSaturatingVector(m_partialSums, plane, m_pixelCount);
     } else {

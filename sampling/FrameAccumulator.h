@@ -26,6 +26,8 @@ public:
     void Reset();
     // Adds one plane of PixelCount() bytes. Without blocks or with a null
     // plane it writes the trace line "******* 1 ******** \n" and adds nothing.
+    // Frames beyond 8,421,504 (where a sum of 255s would pass 2^31 - 1) are
+    // not added, so that the sums stay exact for the frames they hold.
     void AddFrame(const uint8_t* plane);
     // Folds the partial sums and sets MeanLuminance(); nothing without blocks.
     void Finish();

@@ -13,21 +13,22 @@ namespace {
 // The quadrants leave this many pixels round the picture.
 constexpr int32_t kBorder = 16;
 
+// In 64 bits: a long accumulation's weighted sums pass 2^31.
 struct EdgeResponse {
-    int32_t left;   // weighted column sum left of the pixel
-    int32_t right;  // and right of it
+    int64_t left;   // weighted column sum left of the pixel
+    int64_t right;  // and right of it
 };
 
 EdgeResponse Response(const int32_t* sums, int32_t width, int32_t r, int32_t c) {
     const auto at = [sums, width](int32_t row, int32_t column) {
-        return sums[static_cast<ptrdiff_t>(row) * width + column];
+        return int64_t{sums[static_cast<ptrdiff_t>(row) * width + column]};
     };
     return {at(r - 1, c - 1) + 2 * at(r, c - 1) + at(r + 1, c - 1),
             at(r - 1, c + 1) + 2 * at(r, c + 1) + at(r + 1, c + 1)};
 }
 
 bool IsEdge(const EdgeResponse& response, int32_t frameCount) {
-    return std::abs((response.right - response.left) / 8) > 12 * frameCount;
+    return std::llabs((response.right - response.left) / 8) > int64_t{12} * frameCount;
 }
 
 }  // namespace
@@ -108,15 +109,17 @@ IZulError* CLogoTool::ExtractLogo(const int32_t* sums, int32_t frameCount, int32
 
 double CLogoTool::Match(const CFrameAccumulator* accumulator) const {
     if (!accumulator || !m_edges || m_edgeCount == 0 || !accumulator->HasSums()) return 0.0;
-    const int32_t limit = 16 * accumulator->FrameCount();
+    const int64_t limit = int64_t{16} * accumulator->FrameCount();
     if (limit == 0) return 0.0;
     // The edge points index planes of the extracted size.
     if (accumulator->Width() != m_width || accumulator->Height() != m_height) return 0.0;
     const int32_t* sums = accumulator->Sums();
     int32_t present = 0;
     for (int32_t i = 0; i < m_edgeCount; ++i) {
-        int32_t response = 0;
-        for (int k = 0; k < 6; ++k) response += m_kernelWeights[k] * sums[m_edges[i].pixel + m_kernelOffsets[k]];
+        int64_t response = 0;
+        for (int k = 0; k < 6; ++k) {
+            response += int64_t{m_kernelWeights[k]} * sums[m_edges[i].pixel + m_kernelOffsets[k]];
+        }
         if (m_edges[i].polarity * response > limit) ++present;
     }
     return static_cast<double>(present) / m_edgeCount;

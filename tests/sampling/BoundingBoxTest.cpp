@@ -93,6 +93,26 @@ TEST(BoundingBox, ToolServesPicturesOfChangingSize) {
     EXPECT_EQ(box.right, 11);
 }
 
+// frames x width x 20 passes 2^31 here; the threshold must not wrap negative.
+TEST(BoundingBox, LongWideAccumulationKeepsAPositiveThreshold) {
+    const int32_t width = 1100000;
+    const int32_t height = 4;
+    const std::vector<uint8_t> plane(static_cast<size_t>(width) * height, 100);
+    CFrameAccumulator accumulator;
+    accumulator.useVector = 1;
+    ASSERT_TRUE(accumulator.Init(width, height));
+    for (int f = 0; f < 98; ++f) accumulator.AddFrame(plane.data());
+    accumulator.Finish();
+    CBoundingBoxTool tool;
+    BoundingBox box{};
+    ASSERT_TRUE(tool.Compute(&accumulator, &box));
+    // A quarter of 4 rows is 1: the row scans stop at once.
+    EXPECT_EQ(box.top, -1);
+    EXPECT_EQ(box.bottom, -1);
+    EXPECT_EQ(box.left, 1);
+    EXPECT_EQ(box.right, 1);
+}
+
 TEST(BoundingBox, CompareGivesTheShareOfCommonMargins) {
     const BoundingBox letterbox{61, 61, 1, 1};
     const BoundingBox fullFrame{2, 1, 1, 1};

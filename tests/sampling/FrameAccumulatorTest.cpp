@@ -125,6 +125,20 @@ TEST(FrameAccumulator, FirstFrameLuminanceIsTheFirstFrameAfterReset) {
     EXPECT_DOUBLE_EQ(accumulator.MeanLuminance(), 105.0);
 }
 
+// 8,421,504 frames of 255 are the most a 32-bit signed sum holds; later
+// frames are not added instead of wrapping the sums.
+TEST(FrameAccumulator, SumsStopBeforeTheyCouldOverflow) {
+    CFrameAccumulator accumulator;
+    accumulator.useVector = 1;
+    ASSERT_TRUE(accumulator.Init(1, 1));
+    const uint8_t bright = 255;
+    for (int32_t f = 0; f < 8421504 + 100; ++f) accumulator.AddFrame(&bright);
+    accumulator.Finish();
+    EXPECT_EQ(accumulator.FrameCount(), 8421504);
+    EXPECT_EQ(accumulator.Sums()[0], 255 * 8421504);
+    EXPECT_EQ(accumulator.MeanLuminance(), 255.0);
+}
+
 TEST(FrameAccumulator, FinishWithoutFramesGivesZeroMean) {
     CFrameAccumulator accumulator;
     accumulator.Finish();

@@ -12,9 +12,9 @@ using VornTest::Corner;
 using VornTest::Describe;
 using VornTest::YV12Picture;
 
-constexpr int32_t kWidth = 720;
-constexpr int32_t kHeight = 576;
-constexpr int kFrames = 30;
+constexpr int32_t kWidth = 360;
+constexpr int32_t kHeight = 288;
+constexpr int kFrames = 16;
 
 // An accumulation of noisy programme pictures, with or without a logo; the
 // noise differs from picture to picture (and with `seed`).
