@@ -212,5 +212,79 @@ TEST_F(AnalyzerHost, ASavedAnalysisLoadsIntoANewAnalyzer) {
     EXPECT_EQ(analyzer->Release(), 0u);
 }
 
+// Calls table slot `slot` of a component object the way a host compiled
+// against the published slot order does (this as the first argument).
+template <class R, class... A>
+R CallSlot(void* object, int slot, A... args) {
+    using Function = R (*)(void*, A...);
+    void** table = *static_cast<void***>(object);
+    return reinterpret_cast<Function>(table[slot])(object, args...);
+}
+
+TEST_F(AnalyzerHost, EverySlotSitsWhereTheInterfaceSaysIt) {
+    // 32-bit Windows passes this differently (thiscall); the table order is
+    // the same there, but cannot be called this way.
+    if (sizeof(void*) != 8) GTEST_SKIP();
+    void* analyzer = library.Create<IVornContentAnalyzer>(CLSID_VornContentAnalyzer);
+    ASSERT_NE(analyzer, nullptr);
+    const AnalyzerFeed feed(64, 48, 1, 8000);
+    const std::vector<uint8_t> videoBytes = feed.VideoFormatBytes();
+    const auto* video = reinterpret_cast<const VornCom::VIDEOINFOHEADER2*>(videoBytes.data());
+    VornCom::VIDEOINFOHEADER2 yuy2 = *video;
+    yuy2.bmiHeader.compression = 0x32595559;
+    VornCom::WAVEFORMATEX audio = feed.AudioFormat();
+    VornCom::WAVEFORMATEX eightBit = audio;
+    eightBit.bitsPerSample = 8;
+    const YV12Picture picture(64, 48, 100);
+    const std::vector<int16_t> pcm(8000, 1000);
+
+    EXPECT_EQ(CallSlot<HResult>(analyzer, 3), VornCom::kSOk);  // Initialize
+    EXPECT_EQ(CallSlot<HResult>(analyzer, 5, video), VornCom::kSOk);
+    EXPECT_EQ(CallSlot<HResult>(analyzer, 5, static_cast<const VornCom::VIDEOINFOHEADER2*>(&yuy2)),
+              VornCom::kEInvalidArg);
+    EXPECT_EQ(CallSlot<HResult>(analyzer, 7, static_cast<const VornCom::WAVEFORMATEX*>(&audio)), VornCom::kSOk);
+    EXPECT_EQ(CallSlot<HResult>(analyzer, 7, static_cast<const VornCom::WAVEFORMATEX*>(&eightBit)),
+              VornCom::kEInvalidArg);
+    EXPECT_EQ(CallSlot<HResult>(analyzer, 16), VornCom::kEUnexpected);  // BeginVideo without a format
+    EXPECT_EQ(CallSlot<HResult>(analyzer, 18), VornCom::kEUnexpected);  // BeginAudio without a format
+    EXPECT_EQ(CallSlot<HResult>(analyzer, 6, video), VornCom::kSOk);
+    EXPECT_EQ(CallSlot<HResult>(analyzer, 8, static_cast<const VornCom::WAVEFORMATEX*>(&audio)), VornCom::kSOk);
+    EXPECT_EQ(CallSlot<HResult>(analyzer, 16), VornCom::kSOk);
+    EXPECT_EQ(CallSlot<HResult>(analyzer, 18), VornCom::kSOk);
+    for (int64_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(CallSlot<HResult>(analyzer, 9, picture.Bytes().data(), static_cast<int32_t>(picture.Bytes().size()),
+                                    i * 400000, (i + 1) * 400000),
+                  VornCom::kSOk);
+    }
+    EXPECT_EQ(CallSlot<HResult>(analyzer, 10, reinterpret_cast<const uint8_t*>(pcm.data()),
+                                static_cast<int32_t>(pcm.size() * 2), int64_t(0), int64_t(10000000)),
+              VornCom::kSOk);
+    EXPECT_EQ(CallSlot<HResult>(analyzer, 9, picture.Bytes().data(), 1, int64_t(2), int64_t(1)),
+              VornCom::kEInvalidArg);
+    EXPECT_EQ(CallSlot<HResult>(analyzer, 17), VornCom::kSOk);
+    EXPECT_EQ(CallSlot<HResult>(analyzer, 19), VornCom::kSOk);
+    EXPECT_EQ(CallSlot<HResult>(analyzer, 11), VornCom::kSOk);  // FinishAnalysis
+    const auto path = dir.Wide("slots.state");
+    EXPECT_EQ(CallSlot<HResult>(analyzer, 12, path.c_str()), VornCom::kSOk);
+    EXPECT_GT(ReadBytes(dir.Path("slots.state")).size(), 178u);
+    EXPECT_TRUE(CallSlot<bool>(analyzer, 14));  // NeedsAudio: nothing loaded yet
+    EXPECT_TRUE(CallSlot<bool>(analyzer, 15));
+    EXPECT_EQ(CallSlot<HResult>(analyzer, 13, path.c_str()), VornCom::kSOk);
+    EXPECT_FALSE(CallSlot<bool>(analyzer, 14));
+    EXPECT_FALSE(CallSlot<bool>(analyzer, 15));
+
+    void* detector = nullptr;
+    ASSERT_EQ(CallSlot<HResult>(analyzer, 0, &IID_IBlackSceneDetector, &detector), VornCom::kSOk);
+    EXPECT_EQ(CallSlot<double>(detector, 3), 20.0);
+    EXPECT_EQ(CallSlot<HResult>(detector, 4, 101.0, uint32_t(0)), VornCom::kSOk);
+    EXPECT_EQ(CallSlot<int32_t>(detector, 5), 1);
+    DetectedSegment segment{};
+    EXPECT_EQ(CallSlot<HResult>(detector, 6, int32_t(0), &segment), VornCom::kSOk);
+    EXPECT_EQ(segment.stop, 3 * 400000);
+    EXPECT_EQ(segment.value, 100.0);
+    EXPECT_EQ(CallSlot<uint32_t>(detector, 2), 0u);  // Release
+    EXPECT_EQ(CallSlot<uint32_t>(analyzer, 2), 0u);
+}
+
 }  // namespace
 }  // namespace VornTest
