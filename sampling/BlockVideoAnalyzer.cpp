@@ -1,5 +1,6 @@
 #include "BlockVideoAnalyzer.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 

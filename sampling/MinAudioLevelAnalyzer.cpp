@@ -1,6 +1,7 @@
 #include "MinAudioLevelAnalyzer.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "PropertyData.h"

@@ -1,5 +1,7 @@
 #include "SampleAnalyzer.h"
 
+#include <cstdint>
+
 #include "RefCounted.h"
 
 namespace VornMultiZodivEruverter {

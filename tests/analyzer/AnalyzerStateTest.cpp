@@ -2,6 +2,8 @@
 // hostile files, and the trace files' text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
