@@ -36,12 +36,23 @@ constexpr int32_t kBlockRecords = kFrames / 48 - 48;
 std::unique_ptr<CPropertyBag> MakeBag() {
     auto bag = std::make_unique<CPropertyBag>();
     CProperty* properties[] = {
-        new CNativeVideoInfo,         new CNativeAudioInfo,         new CAudioWindowDuration,
-        new CSceneHistoryLength,      new CVideoSampleTime,         new CFrameColor,
-        new CMinAudioLevel,           new CAudioData,               new CBackwardVideoContinuity,
-        new CForwardVideoContinuity,  new CFrameContinuity,         new CAvgLuminanceDistribution,
-        new CFrameDerivatives,        new CAudioLevelDensity,       new CAudioSeparator,
-        new CSmoothedBackwardVideoContinuity, new CSmoothedForwardVideoContinuity,
+        new CNativeVideoInfo,
+        new CNativeAudioInfo,
+        new CAudioWindowDuration,
+        new CSceneHistoryLength,
+        new CVideoSampleTime,
+        new CFrameColor,
+        new CMinAudioLevel,
+        new CAudioData,
+        new CBackwardVideoContinuity,
+        new CForwardVideoContinuity,
+        new CFrameContinuity,
+        new CAvgLuminanceDistribution,
+        new CFrameDerivatives,
+        new CAudioLevelDensity,
+        new CAudioSeparator,
+        new CSmoothedBackwardVideoContinuity,
+        new CSmoothedForwardVideoContinuity,
     };
     for (CProperty* property : properties) {
         property->SetKind(PropertyKind::SIMPLE);

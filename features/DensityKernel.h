@@ -25,16 +25,15 @@ void AccumulateDensityScalar(const double* points, int32_t pointCount, const flo
 void AccumulateDensitySse2(const double* points, int32_t pointCount, const float* levels, int32_t levelCount,
                            double* sums);
 // The fastest variant the target has.
-void AccumulateDensity(const double* points, int32_t pointCount, const float* levels, int32_t levelCount,
-                       double* sums);
+void AccumulateDensity(const double* points, int32_t pointCount, const float* levels, int32_t levelCount, double* sums);
 
 namespace DensityExpConstants {
 // 2^(j / 64), j = 0 .. 63, each the double nearest to the exact value.
 extern const double kTable[64];
 constexpr double kInvLn2N = 0x1.71547652b82fep+6;  // 64 / ln 2
-constexpr double kShift = 0x1.8p52;                 // rounds to an integer held in the low mantissa bits
-constexpr double kLn2HiN = 0x1.62e42fee00000p-7;    // ln 2 / 64, leading 32 bits: n * kLn2HiN is exact
-constexpr double kLn2LoN = 0x1.a39ef35793c76p-39;   // ln 2 / 64 - kLn2HiN
+constexpr double kShift = 0x1.8p52;                // rounds to an integer held in the low mantissa bits
+constexpr double kLn2HiN = 0x1.62e42fee00000p-7;   // ln 2 / 64, leading 32 bits: n * kLn2HiN is exact
+constexpr double kLn2LoN = 0x1.a39ef35793c76p-39;  // ln 2 / 64 - kLn2HiN
 constexpr double kC2 = 1.0 / 2.0;
 constexpr double kC3 = 1.0 / 6.0;
 constexpr double kC4 = 1.0 / 24.0;

@@ -201,8 +201,7 @@ static_assert(offsetof(LuminanceDistribution, upper) == 4 && offsetof(LuminanceD
               "LuminanceDistribution layout");
 static_assert(sizeof(FrameDerivativesRecord) == 8 && offsetof(FrameDerivativesRecord, second) == 4,
               "FrameDerivativesRecord layout");
-static_assert(sizeof(AudioLevelDensity) == 8 && offsetof(AudioLevelDensity, density) == 4,
-              "AudioLevelDensity layout");
+static_assert(sizeof(AudioLevelDensity) == 8 && offsetof(AudioLevelDensity, density) == 4, "AudioLevelDensity layout");
 static_assert(sizeof(AudioSeparator) == 8 && offsetof(AudioSeparator, separator) == 4, "AudioSeparator layout");
 
 // ---------------------------------------------------------------------------

@@ -140,9 +140,7 @@ void CProperty::ClearList() {
     m_count = 0;
 }
 
-bool CProperty::AppendToList(const void* record) {
-    return m_list && m_list->Append(record, m_list->GetRecordSize());
-}
+bool CProperty::AppendToList(const void* record) { return m_list && m_list->Append(record, m_list->GetRecordSize()); }
 
 void CProperty::CloseComputedList() {
     if (m_list) {

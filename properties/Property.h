@@ -67,7 +67,8 @@ protected:
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))
 #endif
-    const VornChar* FormatValueText(const char* format, ...);
+    const VornChar*
+    FormatValueText(const char* format, ...);
     const VornChar* UndefinedText() const { return m_undefinedText; }
 
 private:

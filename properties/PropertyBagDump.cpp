@@ -27,20 +27,28 @@ private:
 
 const char* StateWord(PropertyState state) {
     switch (state) {
-        case PropertyState::UNDEFINED: return "UNDEFINED ";
-        case PropertyState::UNUSED: return "UNUSED    ";
-        case PropertyState::SET: return "SET       ";
-        case PropertyState::DEFAULT: return "DEFAULT   ";
+        case PropertyState::UNDEFINED:
+            return "UNDEFINED ";
+        case PropertyState::UNUSED:
+            return "UNUSED    ";
+        case PropertyState::SET:
+            return "SET       ";
+        case PropertyState::DEFAULT:
+            return "DEFAULT   ";
     }
     return "UNKNOWN   ";
 }
 
 const char* KindWord(PropertyKind kind) {
     switch (kind) {
-        case PropertyKind::UNDEFINED: return "UNDEFINED  ";
-        case PropertyKind::SIMPLE: return "SIMPLE     ";
-        case PropertyKind::SELECTABLE: return "SELECTABLE ";
-        case PropertyKind::CONSTANT: return "CONSTANT   ";
+        case PropertyKind::UNDEFINED:
+            return "UNDEFINED  ";
+        case PropertyKind::SIMPLE:
+            return "SIMPLE     ";
+        case PropertyKind::SELECTABLE:
+            return "SELECTABLE ";
+        case PropertyKind::CONSTANT:
+            return "CONSTANT   ";
     }
     return "";
 }
@@ -51,13 +59,14 @@ void Dump(CDumpWriter& out, IVornPropertyBag* bag, int32_t level) {
         return;
     }
     if (level == 0) {
-        out.Write("-----------------------------------\n"
-                  "---- P R O P E R T Y --- B A G ----\n"
-                  "-----------------------------------\n");
+        out.Write(
+            "-----------------------------------\n"
+            "---- P R O P E R T Y --- B A G ----\n"
+            "-----------------------------------\n");
     }
     const std::string indent = level >= 0 && level < 20 ? std::string(2 + 4 * static_cast<size_t>(level), ' ') : "";
-    out.Write(indent + "[BAG level: " + std::to_string(level) + ", # elements : " +
-              std::to_string(bag->GetPropertyCount()) + " ]\n");
+    out.Write(indent + "[BAG level: " + std::to_string(level) +
+              ", # elements : " + std::to_string(bag->GetPropertyCount()) + " ]\n");
 
     for (int32_t i = 0; i < bag->GetPropertyCount(); ++i) {
         GUID type;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "Capture.h"
 #include "FakeSource.h"
 #include "FeatureBag.h"
 
@@ -63,8 +64,7 @@ TEST(ValueText, VideoProperties) {
     EXPECT_EQ(TextOf<CVideoSampleTime>(VideoSampleTime{400000, 800000}), "0.040 0.080");
     EXPECT_EQ(TextOf<CFrameColor>(FrameColor{16.5f, 128.25f, -0.0004f}), "16.500 128.250 -0.000");
     EXPECT_EQ(TextOf<CFrameContinuity>(FrameContinuity{190.0f}), "190.000 ");
-    EXPECT_EQ(TextOf<CAvgLuminanceDistribution>(LuminanceDistribution{2.55f, 5.1f, 1.0f / 3.0f}),
-              "2.550 5.100 0.333");
+    EXPECT_EQ(TextOf<CAvgLuminanceDistribution>(LuminanceDistribution{2.55f, 5.1f, 1.0f / 3.0f}), "2.550 5.100 0.333");
     EXPECT_EQ(TextOf<CFrameDerivatives>(FrameDerivativesRecord{1.5f, -2.0f}), "1.500 -2.000");
     EXPECT_EQ((ContinuityText<CBackwardVideoContinuity, BackwardVideoContinuity>(25000000, 0.75, 1.0)),
               "2.500 0.750 1.000");
@@ -148,6 +148,46 @@ TEST(ValueText, CatalogueOfFeatureProperties) {
         EXPECT_EQ(Text(bag.FormatValue(&wrongSize)), "undefined");
         EXPECT_EQ(Text(bag.FormatValue(&noData)), "undefined");
     }
+}
+
+// The dump of the analyzer's properties after formats and a few samples.
+TEST(ValueText, DumpOfTheFeatureBag) {
+    Fixtures::CFeatureBag bag;
+    CPropertyData<NativeVideoInfo> video(Video(720, 576, 400000, 4, 3));
+    ASSERT_TRUE(bag.SetValue(&video));
+    CPropertyData<NativeAudioInfo> audio;
+    audio.value.formatTag = 1;
+    audio.value.channels = 2;
+    audio.value.samplesPerSec = 48000;
+    ASSERT_TRUE(bag.SetValue(&audio));
+    bag.AddLuminances({10, 20, 30});
+    bag.AddLevels({1.0f, 2.0f, 3.0f, 6.0f});
+    bag.Finish();
+
+    VornTest::TraceCapture capture;
+    DumpPropertyBag(nullptr, &bag, 0);
+    EXPECT_EQ(capture.Text(),
+              "-----------------------------------\n"
+              "---- P R O P E R T Y --- B A G ----\n"
+              "-----------------------------------\n"
+              "  [BAG level: 0, # elements : 17 ]\n"
+              "    +- Native video info        | SET        | SIMPLE     |\t0\t{720 x 576 @ 25.00, 4 : 3 }\n"
+              "    +- Native audio info        | SET        | SIMPLE     |\t0\t{2 channels / 48000 KHz }\n"
+              "    +- Audio window             | DEFAULT    | SIMPLE     |\t0\t{0.030 }\n"
+              "    +- Scene History Length     | DEFAULT    | SIMPLE     |\t0\t{4 }\n"
+              "    +- Video Sample Time        | UNDEFINED  | SIMPLE     |\t0\t <List>\n"
+              "    +- Frame Color              | SET        | SIMPLE     |\t3\t <List>\n"
+              "    +- Min audio level          | SET        | SIMPLE     |\t4\t <List>\n"
+              "    +- Audio Data               | UNDEFINED  | SIMPLE     |\t0\t <List>\n"
+              "    +- Bw. Video Cont.          | UNDEFINED  | SIMPLE     |\t0\t <List>\n"
+              "    +- Fw. Video Cont.          | UNDEFINED  | SIMPLE     |\t0\t <List>\n"
+              "    +- Frame Continuity         | DEFAULT    | SIMPLE     |\t3\t <List>\n"
+              "    +- Luminance Dist.          | DEFAULT    | SIMPLE     |\t100\t <List>\n"
+              "    +- Frame Derivatives        | DEFAULT    | SIMPLE     |\t3\t <List>\n"
+              "    +- Audio Density            | DEFAULT    | SIMPLE     |\t200\t <List>\n"
+              "    +- Audio Separator          | DEFAULT    | SIMPLE     |\t0\t{0.030 1.500}\n"
+              "    +- Smoothed BW Cont.        | UNDEFINED  | SIMPLE     |\t0\t <List>\n"
+              "    +- Smoothed FW Cont.        | UNDEFINED  | SIMPLE     |\t0\t <List>\n");
 }
 
 }  // namespace

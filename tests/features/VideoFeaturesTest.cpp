@@ -104,10 +104,10 @@ TEST(VideoFeatures, DerivativesPickTheSmallestSlope) {
     ASSERT_EQ(d.size(), 4u);
     EXPECT_EQ(d[0].first, 10.0f);
     EXPECT_EQ(d[0].second, 0.0f);
-    EXPECT_EQ(d[1].first, 4.0f);    // of 4, 10 and 7
-    EXPECT_EQ(d[1].second, 6.0f);   // 2 * 10 - 0 - 14
-    EXPECT_EQ(d[2].first, 4.0f);    // of 16, 4 and 10
-    EXPECT_EQ(d[2].second, -12.0f); // 2 * 14 - 10 - 30
+    EXPECT_EQ(d[1].first, 4.0f);     // of 4, 10 and 7
+    EXPECT_EQ(d[1].second, 6.0f);    // 2 * 10 - 0 - 14
+    EXPECT_EQ(d[2].first, 4.0f);     // of 16, 4 and 10
+    EXPECT_EQ(d[2].second, -12.0f);  // 2 * 14 - 10 - 30
     EXPECT_EQ(d[3].first, 16.0f);
     EXPECT_EQ(d[3].second, 0.0f);
     EXPECT_EQ(Text(bag.GetPropertyValueText(FrameDerivativesRecord::kTypeId)), "10.000 0.000");
@@ -158,7 +158,7 @@ TEST(VideoFeatures, HistogramBinIsLimitedAtBothEnds) {
     const struct {
         float luminance;
         int32_t bin;
-    } cases[] = {{std::nanf(""), 0}, {-std::nanf(""), 0}, {-inf, 0}, {-1e30f, 0}, {-0.1f, 0}, {2.549f, 0},
+    } cases[] = {{std::nanf(""), 0}, {-std::nanf(""), 0}, {-inf, 0},    {-1e30f, 0},  {-0.1f, 0},  {2.549f, 0},
                  {2.56f, 1},         {254.9f, 99},        {255.0f, 99}, {256.0f, 99}, {1e30f, 99}, {inf, 99}};
     for (const auto& c : cases) EXPECT_EQ(CAvgLuminanceDistribution::Bin(c.luminance), c.bin) << c.luminance;
 
@@ -268,8 +268,8 @@ TEST(VideoFeatures, DerivedListsComputeOnce) {
     bag.AddLuminances({10, 10, 10, 10, 10, 200, 200, 200, 200, 200});
     AddMatches<ForwardVideoContinuity>(bag, {0, 1, 0}, {0, 0, 0});
     bag.Finish();
-    const GUID derived[] = {FrameContinuity::kTypeId, LuminanceDistribution::kTypeId,
-                            FrameDerivativesRecord::kTypeId, SmoothedForwardVideoContinuity::kTypeId};
+    const GUID derived[] = {FrameContinuity::kTypeId, LuminanceDistribution::kTypeId, FrameDerivativesRecord::kTypeId,
+                            SmoothedForwardVideoContinuity::kTypeId};
     int32_t counts[4];
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(bag.GetPropertyState(derived[i]), PropertyState::DEFAULT) << i;

@@ -25,8 +25,7 @@ std::string Dump(IVornPropertyBag* bag, int32_t level) {
     return capture.Text();
 }
 
-CTestProperty* Add(CPropertyBag& bag, const VornChar* name, uint32_t type, bool isList, int32_t state,
-                   int32_t kind) {
+CTestProperty* Add(CPropertyBag& bag, const VornChar* name, uint32_t type, bool isList, int32_t state, int32_t kind) {
     auto* property = new CTestProperty(name, TypeId(type), isList);
     EXPECT_TRUE(bag.AddProperty(property));
     property->SetKind(static_cast<PropertyKind>(kind));
@@ -93,8 +92,9 @@ TEST(PropertyBagDump, ChildBagAtLevelOne) {
                                   "      [BAG level: 1, # elements : 1 ]\n"
                                   "        +- Child list               | UNDEFINED  | SIMPLE     |\t0\t <List>\n");
     // From level 20 on there is no indent; only level 0 writes the banner.
-    EXPECT_EQ(Dump(child, 20), "[BAG level: 20, # elements : 1 ]\n"
-                               "  +- Child list               | UNDEFINED  | SIMPLE     |\t0\t <List>\n");
+    EXPECT_EQ(Dump(child, 20),
+              "[BAG level: 20, # elements : 1 ]\n"
+              "  +- Child list               | UNDEFINED  | SIMPLE     |\t0\t <List>\n");
     EXPECT_EQ(Dump(child, 19).substr(0, 80), std::string(78, ' ') + "[B");
 }
 
