@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../sampling/AnalyzerBagSupport.h"
+#include "AllocationFailure.h"
 #include "Capture.h"
 #include "SceneSegmentDetector.h"
 
@@ -156,6 +157,16 @@ TEST(SceneHistory, OnlyTheRememberedScenesReturn) {
     EXPECT_EQ(CSceneDetector::HistoryLength(true, INT32_MAX, 12), 12);
     EXPECT_EQ(CSceneDetector::HistoryLength(true, 4, 0), 1);
     EXPECT_EQ(CSceneDetector::HistoryLength(false, 9, 100), 1);
+}
+
+TEST_F(SceneDetection, HistoryAllocationFailureKeepsTheList) {
+    AddScenes({10, 60});
+    ASSERT_EQ(detector->Detect(2.0, 0), VornCom::kSOk);
+    TraceCapture quiet;
+    ScopedNothrowFailure failure(4 * 2 * sizeof(int32_t));  // four entries of two 32-bit numbers
+    EXPECT_EQ(detector->Detect(2.0, kSceneCombineSegments), VornCom::kEOutOfMemory);
+    EXPECT_EQ(failure.Refused(), 1);
+    EXPECT_EQ(Values(), (std::vector<double>{0, 1}));
 }
 
 TEST_F(SceneDetection, NoPicturesGiveOneEmptySegment) {

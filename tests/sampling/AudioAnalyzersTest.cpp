@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "AllocationFailure.h"
 #include "AnalyzerBagSupport.h"
 #include "AudioDataAnalyzer.h"
 #include "AudioLevelLists.h"
@@ -109,6 +110,23 @@ TEST(MinAudioLevelAnalyzer, WindowAndRingSizes) {
         EXPECT_EQ(analyzer->IsRunning(), c.result == VornCom::kSOk);
         analyzer->Release();
     }
+}
+
+TEST(MinAudioLevelAnalyzer, RingAllocationFailure) {
+    AnalyzerBag bag;
+    bag.SetAudioFormat(2, 8000);
+    bag.SetWindow(300000);  // W = 240, a ring of 256 values
+    CMinAudioLevelAnalyzer* analyzer = Make<CMinAudioLevelAnalyzer>(&bag.bag);
+    TraceCapture quiet;
+    {
+        ScopedNothrowFailure failure(256 * sizeof(uint32_t));
+        EXPECT_EQ(analyzer->Begin(), VornCom::kEOutOfMemory);
+        EXPECT_EQ(failure.Refused(), 1);
+    }
+    const std::vector<int16_t> pcm(2048, 100);
+    EXPECT_EQ(analyzer->ProcessSample(Bytes(pcm), ByteCount(pcm), 0, 1), VornCom::kEUnexpected);
+    EXPECT_EQ(analyzer->Begin(), VornCom::kSOk);
+    analyzer->Release();
 }
 
 // The direct computation: for every frame k >= W the energy of the W frames

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "AllocationFailure.h"
 #include "AnalyzerBagSupport.h"
 #include "BlockVideoAnalyzer.h"
 #include "Capture.h"
@@ -89,6 +90,26 @@ TEST(VideoAnalyzers, BeginChecksTheFormat) {
         color->Release();
         block->Release();
     }
+}
+
+// A slot that cannot be had: no slot is kept, nothing leaks, and a later
+// Begin succeeds.
+TEST(BlockVideoAnalyzer, SlotAllocationFailure) {
+    AnalyzerBag bag;
+    bag.SetVideoFormat(64, 48);
+    CBlockVideoAnalyzer* block = Make<CBlockVideoAnalyzer>(&bag.bag);
+    TraceCapture quiet;
+    {
+        ScopedNothrowFailure failure(64 * 48 + 32);
+        EXPECT_EQ(block->Begin(), VornCom::kEOutOfMemory);
+        EXPECT_EQ(failure.Refused(), 1);
+    }
+    EXPECT_FALSE(block->HoldsSlots());
+    const std::vector<uint8_t> picture = Planes(64, 48, 1, 2, 3);
+    EXPECT_EQ(block->ProcessSample(picture.data(), static_cast<int32_t>(picture.size()), 0, 1), VornCom::kEUnexpected);
+    EXPECT_EQ(block->Begin(), VornCom::kSOk);
+    EXPECT_TRUE(block->HoldsSlots());
+    block->Release();
 }
 
 TEST(FrameColorAnalyzer, PlaneMeansInOrderYVU) {
