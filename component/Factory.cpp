@@ -1,5 +1,6 @@
 // The library's one export.
 #include "BeatDetector.h"
+#include "ContentAnalyzer.h"
 #include "ContentFinder.h"
 #include "VornComponent.h"
 
@@ -17,6 +18,7 @@ struct ClassEntry {
 
 // Searched in this order.
 const ClassEntry kClasses[] = {
+    {&CLSID_VornContentAnalyzer, []() -> VornCom::IUnknown* { return new CVornContentAnalyzer(); }},
     {&CLSID_VornContentFinder, []() -> VornCom::IUnknown* { return new CVornContentFinder(); }},
     {&CLSID_VornBeatDetector, []() -> VornCom::IUnknown* { return new CVornBeatDetector(); }},
 };

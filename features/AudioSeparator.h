@@ -18,6 +18,8 @@ public:
     bool Compute(IVornPropertyBag* bag) override;
 
     bool IsPending() const { return m_pending; }
+    // true lets the property compute once more (a new analysis).
+    void SetPending(bool pending) { m_pending = pending; }
 
 private:
     bool m_pending;

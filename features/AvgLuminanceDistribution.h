@@ -22,6 +22,8 @@ public:
     bool Compute(IVornPropertyBag* bag) override;
 
     bool IsPending() const { return m_pending; }
+    // true lets the property compute once more (a new analysis).
+    void SetPending(bool pending) { m_pending = pending; }
 
     // The bin of a mean luminance: truncate(y * 100 / 255) in single
     // precision, limited to 0 .. 99; a negative or NaN luminance falls into

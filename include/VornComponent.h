@@ -11,6 +11,7 @@
 #ifndef VORN_COMPONENT_H
 #define VORN_COMPONENT_H
 
+#include "VornAnalyzer.h"
 #include "VornBeat.h"
 #include "VornConvert.h"
 #include "VornError.h"

@@ -1,0 +1,74 @@
+#include "AnalyzerProperties.h"
+
+#include "AudioLevelDensity.h"
+#include "AudioLevelLists.h"
+#include "AudioSeparator.h"
+#include "AudioWindowDuration.h"
+#include "AvgLuminanceDistribution.h"
+#include "FrameContinuity.h"
+#include "FrameDerivatives.h"
+#include "NativeAudioInfo.h"
+#include "NativeVideoInfo.h"
+#include "SceneHistoryLength.h"
+#include "SmoothedVideoContinuity.h"
+#include "VideoFrameLists.h"
+
+namespace VornMultiZodivEruverter {
+
+using namespace VornPropertyBag;
+
+namespace {
+
+template <class Property>
+Property* Add(CPropertyBag& bag, Property* property) {
+    property->SetKind(PropertyKind::SIMPLE);
+    bag.AddProperty(property);
+    return property;
+}
+
+template <class Property>
+void Rearm(Property* property) {
+    if (!property) return;
+    property->Reset();
+    property->SetPending(true);
+}
+
+}  // namespace
+
+DerivedProperties AddAnalyzerProperties(CPropertyBag& bag) {
+    DerivedProperties derived;
+    Add(bag, new CNativeVideoInfo());
+    Add(bag, new CNativeAudioInfo());
+    Add(bag, new CAudioWindowDuration());
+    Add(bag, new CSceneHistoryLength());
+    Add(bag, new CVideoSampleTime());
+    Add(bag, new CFrameColor());
+    Add(bag, new CMinAudioLevel());
+    Add(bag, new CAudioData());
+    Add(bag, new CBackwardVideoContinuity());
+    Add(bag, new CForwardVideoContinuity());
+    derived.frameContinuity = Add(bag, new CFrameContinuity());
+    derived.luminanceDistribution = Add(bag, new CAvgLuminanceDistribution());
+    derived.frameDerivatives = Add(bag, new CFrameDerivatives());
+    derived.audioDensity = Add(bag, new CAudioLevelDensity());
+    derived.audioSeparator = Add(bag, new CAudioSeparator());
+    derived.smoothedBackward = Add(bag, new CSmoothedBackwardVideoContinuity());
+    derived.smoothedForward = Add(bag, new CSmoothedForwardVideoContinuity());
+    return derived;
+}
+
+void RearmDerivedProperties(const DerivedProperties& derived, bool video, bool audio) {
+    if (video) {
+        Rearm(derived.frameContinuity);
+        Rearm(derived.luminanceDistribution);
+        Rearm(derived.frameDerivatives);
+        Rearm(derived.smoothedBackward);
+        Rearm(derived.smoothedForward);
+    }
+    if (audio) {
+        Rearm(derived.audioDensity);
+        Rearm(derived.audioSeparator);
+    }
+}
+
+}  // namespace VornMultiZodivEruverter
