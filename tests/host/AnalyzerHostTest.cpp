@@ -213,18 +213,30 @@ TEST_F(AnalyzerHost, ASavedAnalysisLoadsIntoANewAnalyzer) {
 }
 
 // Calls table slot `slot` of a component object the way a host compiled
-// against the published slot order does (this as the first argument).
+// against the published slot order does: the object as the first argument
+// of the IUnknown slots (component calling convention), and as the implicit
+// object argument of the later member functions (thiscall on 32-bit x86).
+#if defined(__i386__)
+#define VORN_TEST_MEMBER_CALL __attribute__((thiscall))
+#else
+#define VORN_TEST_MEMBER_CALL
+#endif
+
 template <class R, class... A>
 R CallSlot(void* object, int slot, A... args) {
-    using Function = R (*)(void*, A...);
+    using Function = R(VORN_TEST_MEMBER_CALL*)(void*, A...);
+    void** table = *static_cast<void***>(object);
+    return reinterpret_cast<Function>(table[slot])(object, args...);
+}
+
+template <class R, class... A>
+R CallUnknownSlot(void* object, int slot, A... args) {
+    using Function = R(VORN_STDCALL*)(void*, A...);
     void** table = *static_cast<void***>(object);
     return reinterpret_cast<Function>(table[slot])(object, args...);
 }
 
 TEST_F(AnalyzerHost, EverySlotSitsWhereTheInterfaceSaysIt) {
-    // 32-bit Windows passes this differently (thiscall); the table order is
-    // the same there, but cannot be called this way.
-    if (sizeof(void*) != 8) GTEST_SKIP();
     void* analyzer = library.Create<IVornContentAnalyzer>(CLSID_VornContentAnalyzer);
     ASSERT_NE(analyzer, nullptr);
     const AnalyzerFeed feed(64, 48, 1, 8000);
@@ -274,7 +286,7 @@ TEST_F(AnalyzerHost, EverySlotSitsWhereTheInterfaceSaysIt) {
     EXPECT_FALSE(CallSlot<bool>(analyzer, 15));
 
     void* detector = nullptr;
-    ASSERT_EQ(CallSlot<HResult>(analyzer, 0, &IID_IBlackSceneDetector, &detector), VornCom::kSOk);
+    ASSERT_EQ(CallUnknownSlot<HResult>(analyzer, 0, &IID_IBlackSceneDetector, &detector), VornCom::kSOk);
     EXPECT_EQ(CallSlot<double>(detector, 3), 20.0);
     EXPECT_EQ(CallSlot<HResult>(detector, 4, 101.0, uint32_t(0)), VornCom::kSOk);
     EXPECT_EQ(CallSlot<int32_t>(detector, 5), 1);
@@ -282,8 +294,8 @@ TEST_F(AnalyzerHost, EverySlotSitsWhereTheInterfaceSaysIt) {
     EXPECT_EQ(CallSlot<HResult>(detector, 6, int32_t(0), &segment), VornCom::kSOk);
     EXPECT_EQ(segment.stop, 3 * 400000);
     EXPECT_EQ(segment.value, 100.0);
-    EXPECT_EQ(CallSlot<uint32_t>(detector, 2), 0u);  // Release
-    EXPECT_EQ(CallSlot<uint32_t>(analyzer, 2), 0u);
+    EXPECT_EQ(CallUnknownSlot<uint32_t>(detector, 2), 0u);  // Release
+    EXPECT_EQ(CallUnknownSlot<uint32_t>(analyzer, 2), 0u);
 }
 
 }  // namespace
