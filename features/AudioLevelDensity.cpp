@@ -7,7 +7,7 @@
 
 namespace VornPropertyBag {
 
-CAudioLevelDensity::CAudioLevelDensity() : CTypedProperty(VORN_TEXT("Audio Density"), true), m_pending(true) {}
+CAudioLevelDensity::CAudioLevelDensity() : CPendingProperty(VORN_TEXT("Audio Density"), true) {}
 
 const VornChar* CAudioLevelDensity::FormatValue(IVornPropertyData* data) {
     const AudioLevelDensity* record = RecordOf(data);

@@ -7,7 +7,7 @@
 
 namespace VornPropertyBag {
 
-class CAudioLevelDensity : public CTypedProperty<AudioLevelDensity> {
+class CAudioLevelDensity : public CPendingProperty<AudioLevelDensity> {
 public:
     static constexpr int32_t kPoints = 200;
     static constexpr float kQuietLevel = 5.0f;  // levels below this enter the estimate
@@ -21,13 +21,6 @@ public:
     // without minimum levels, without two distinct positive levels, or when
     // the quiet levels cannot be held.
     bool Compute(IVornPropertyBag* bag) override;
-
-    bool IsPending() const { return m_pending; }
-    // true lets the property compute once more (a new analysis).
-    void SetPending(bool pending) { m_pending = pending; }
-
-private:
-    bool m_pending;
 };
 
 }  // namespace VornPropertyBag

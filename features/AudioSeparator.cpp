@@ -2,7 +2,7 @@
 
 namespace VornPropertyBag {
 
-CAudioSeparator::CAudioSeparator() : CTypedProperty(VORN_TEXT("Audio Separator"), false), m_pending(true) {}
+CAudioSeparator::CAudioSeparator() : CPendingProperty(VORN_TEXT("Audio Separator"), false) {}
 
 const VornChar* CAudioSeparator::FormatValue(IVornPropertyData* data) {
     const AudioSeparator* record = RecordOf(data);

@@ -7,7 +7,7 @@
 
 namespace VornPropertyBag {
 
-class CAudioSeparator : public CTypedProperty<AudioSeparator> {
+class CAudioSeparator : public CPendingProperty<AudioSeparator> {
 public:
     CAudioSeparator();
     ~CAudioSeparator() override = default;
@@ -16,13 +16,6 @@ public:
     const VornChar* FormatValue(IVornPropertyData* data) override;
     // Computes once (while pending); false, nothing changed, without minimum levels.
     bool Compute(IVornPropertyBag* bag) override;
-
-    bool IsPending() const { return m_pending; }
-    // true lets the property compute once more (a new analysis).
-    void SetPending(bool pending) { m_pending = pending; }
-
-private:
-    bool m_pending;
 };
 
 }  // namespace VornPropertyBag

@@ -6,7 +6,7 @@
 namespace VornPropertyBag {
 
 CAvgLuminanceDistribution::CAvgLuminanceDistribution(const VornPlatform::ClockSource& clock)
-    : CTypedProperty(VORN_TEXT("Luminance Dist."), true), m_pending(true), m_clock(&clock) {}
+    : CPendingProperty(VORN_TEXT("Luminance Dist."), true), m_clock(&clock) {}
 
 const VornChar* CAvgLuminanceDistribution::FormatValue(IVornPropertyData* data) {
     const LuminanceDistribution* record = RecordOf(data);

@@ -7,7 +7,7 @@
 
 namespace VornPropertyBag {
 
-class CAvgLuminanceDistribution : public CTypedProperty<LuminanceDistribution> {
+class CAvgLuminanceDistribution : public CPendingProperty<LuminanceDistribution> {
 public:
     static constexpr int32_t kBins = 100;
 
@@ -21,17 +21,12 @@ public:
     // false without pictures.
     bool Compute(IVornPropertyBag* bag) override;
 
-    bool IsPending() const { return m_pending; }
-    // true lets the property compute once more (a new analysis).
-    void SetPending(bool pending) { m_pending = pending; }
-
     // The bin of a mean luminance: truncate(y * 100 / 255) in single
     // precision, limited to 0 .. 99; a negative or NaN luminance falls into
     // bin 0, an infinite one into bin 0 or 99 by its sign.
     static int32_t Bin(float luminance);
 
 private:
-    bool m_pending;
     const VornPlatform::ClockSource* m_clock;
 };
 

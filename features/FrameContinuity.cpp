@@ -7,7 +7,7 @@
 namespace VornPropertyBag {
 
 CFrameContinuity::CFrameContinuity(const VornPlatform::ClockSource& clock)
-    : CTypedProperty(VORN_TEXT("Frame Continuity"), true), m_pending(true), m_clock(&clock) {}
+    : CPendingProperty(VORN_TEXT("Frame Continuity"), true), m_clock(&clock) {}
 
 const VornChar* CFrameContinuity::FormatValue(IVornPropertyData* data) {
     const FrameContinuity* record = RecordOf(data);

@@ -8,7 +8,7 @@
 
 namespace VornPropertyBag {
 
-class CFrameContinuity : public CTypedProperty<FrameContinuity> {
+class CFrameContinuity : public CPendingProperty<FrameContinuity> {
 public:
     // `clock` times the computation for its trace line.
     explicit CFrameContinuity(const VornPlatform::ClockSource& clock = VornPlatform::SystemClock());
@@ -21,12 +21,7 @@ public:
     // traces "update frame continuity: <seconds> ". false without pictures.
     bool Compute(IVornPropertyBag* bag) override;
 
-    bool IsPending() const { return m_pending; }
-    // true lets the property compute once more (a new analysis).
-    void SetPending(bool pending) { m_pending = pending; }
-
 private:
-    bool m_pending;
     const VornPlatform::ClockSource* m_clock;
 };
 

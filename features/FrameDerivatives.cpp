@@ -20,7 +20,7 @@ double SmallestDerivative(double d1, double d0, double c) {
 
 }  // namespace
 
-CFrameDerivatives::CFrameDerivatives() : CTypedProperty(VORN_TEXT("Frame Derivatives"), true), m_pending(true) {}
+CFrameDerivatives::CFrameDerivatives() : CPendingProperty(VORN_TEXT("Frame Derivatives"), true) {}
 
 const VornChar* CFrameDerivatives::FormatValue(IVornPropertyData* data) {
     const FrameDerivativesRecord* record = RecordOf(data);

@@ -6,7 +6,7 @@
 
 namespace VornPropertyBag {
 
-class CFrameDerivatives : public CTypedProperty<FrameDerivativesRecord> {
+class CFrameDerivatives : public CPendingProperty<FrameDerivativesRecord> {
 public:
     CFrameDerivatives();
     ~CFrameDerivatives() override = default;
@@ -15,13 +15,6 @@ public:
     const VornChar* FormatValue(IVornPropertyData* data) override;
     // Computes once (while pending): one element per picture. false without pictures.
     bool Compute(IVornPropertyBag* bag) override;
-
-    bool IsPending() const { return m_pending; }
-    // true lets the property compute once more (a new analysis).
-    void SetPending(bool pending) { m_pending = pending; }
-
-private:
-    bool m_pending;
 };
 
 }  // namespace VornPropertyBag
