@@ -1,5 +1,9 @@
 #include "ComponentLibrary.h"
 
+#include <gtest/gtest.h>
+
+#include "FakeSource.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -33,5 +37,19 @@ ComponentLibrary::~ComponentLibrary() {
     if (m_module) dlclose(m_module);
 }
 #endif
+
+std::vector<ContentSegment> Segments(IVornContentFinder* finder, int32_t mode) {
+    IVornContentList* list = nullptr;
+    EXPECT_EQ(Describe(finder->GetContent(finder->GetDefaultParameter(), mode, &list)), "ok");
+    std::vector<ContentSegment> segments;
+    if (!list) return segments;
+    for (int32_t i = 0; i < list->GetCount(); ++i) {
+        ContentSegment segment{};
+        EXPECT_TRUE(list->GetAt(i, &segment));
+        segments.push_back(segment);
+    }
+    EXPECT_EQ(list->Release(), 0u);
+    return segments;
+}
 
 }  // namespace VornTest

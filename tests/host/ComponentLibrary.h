@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include <vector>
+
 #include "VornComponent.h"
 
 namespace VornTest {
@@ -32,6 +34,11 @@ private:
     void* m_module = nullptr;
     VornCreateObjectFn m_factory = nullptr;
 };
+
+// The content segments of `finder` at its default sensitivity, read through
+// the content list it hands out (which is released afterwards).
+std::vector<VornMultiZodivEruverter::ContentSegment> Segments(VornMultiZodivEruverter::IVornContentFinder* finder,
+                                                              int32_t mode);
 
 }  // namespace VornTest
 

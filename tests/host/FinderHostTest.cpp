@@ -43,20 +43,6 @@ void BuildRecording(FakeSource& source) {
     pcm.AddTo(source, 4410);
 }
 
-std::vector<ContentSegment> Segments(IVornContentFinder* finder, int32_t mode) {
-    IVornContentList* list = nullptr;
-    EXPECT_EQ(Describe(finder->GetContent(finder->GetDefaultParameter(), mode, &list)), "ok");
-    std::vector<ContentSegment> segments;
-    if (!list) return segments;
-    for (int32_t i = 0; i < list->GetCount(); ++i) {
-        ContentSegment segment{};
-        EXPECT_TRUE(list->GetAt(i, &segment));
-        segments.push_back(segment);
-    }
-    EXPECT_EQ(list->Release(), 0u);
-    return segments;
-}
-
 // Cuts fall inside the pauses (or at the last record), ratings are exact.
 void ExpectSegments(const std::vector<ContentSegment>& actual, const std::vector<Expected>& expected) {
     ASSERT_EQ(actual.size(), expected.size());

@@ -19,20 +19,6 @@ namespace {
 constexpr int64_t kSecond = 10000000;
 constexpr int kPicturesPerSecond = 25;
 
-std::vector<ContentSegment> Segments(IVornContentFinder* finder, int32_t mode) {
-    IVornContentList* list = nullptr;
-    EXPECT_EQ(Describe(finder->GetContent(finder->GetDefaultParameter(), mode, &list)), "ok");
-    std::vector<ContentSegment> segments;
-    if (!list) return segments;
-    for (int32_t i = 0; i < list->GetCount(); ++i) {
-        ContentSegment segment{};
-        EXPECT_TRUE(list->GetAt(i, &segment));
-        segments.push_back(segment);
-    }
-    EXPECT_EQ(list->Release(), 0u);
-    return segments;
-}
-
 double Seconds(int64_t time) { return static_cast<double>(time) / kSecond; }
 
 // The raw records as the finder's state file holds them.
