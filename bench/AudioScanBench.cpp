@@ -29,12 +29,12 @@ void BM_AudioScanOneHour(benchmark::State& state) {
     const uint8_t* second = source.Store(std::move(bytes));
     const int32_t sampleBytes = kRate / 10 * 4;
     for (int64_t k = 0; k < 36000; ++k) {
-        VornTest::SampleSpec spec;
-        spec.start = k * 1000000;
-        spec.end = spec.start + 1000000;
-        spec.data = second + (k % 10) * sampleBytes;
-        spec.length = sampleBytes;
-        source.AddSample(spec);
+        VornTest::SampleSpec piece;
+        piece.start = k * 1000000;
+        piece.end = piece.start + 1000000;
+        piece.data = second + (k % 10) * sampleBytes;
+        piece.length = sampleBytes;
+        source.AddSample(piece);
     }
 
     CVornList* list = new CVornList(sizeof(RawAudioRecord));

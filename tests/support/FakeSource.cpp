@@ -7,8 +7,8 @@ namespace VornTest {
 
 class FakeSample final : public IConvertSample {
 public:
-    FakeSample(FakeSource& source, const SampleSpec& spec, int index)
-        : m_source(source), m_spec(spec), m_index(index) {}
+    FakeSample(FakeSource& source, const SampleSpec& piece, int index)
+        : m_source(source), m_spec(piece), m_index(index) {}
 
     VornCom::HResult VORN_STDCALL QueryInterface(const VornCom::IID&, void**) override { return VornCom::kENoInterface; }
     uint32_t VORN_STDCALL AddRef() override { return ++m_refs; }
@@ -73,12 +73,12 @@ const uint8_t* FakeSource::Store(std::vector<uint8_t> bytes) {
 }
 
 void FakeSource::AddSample(int64_t start, int64_t end, std::vector<uint8_t> bytes) {
-    SampleSpec spec;
-    spec.start = start;
-    spec.end = end;
-    spec.length = static_cast<int32_t>(bytes.size());
-    spec.data = Store(std::move(bytes));
-    m_samples.push_back(spec);
+    SampleSpec piece;
+    piece.start = start;
+    piece.end = end;
+    piece.length = static_cast<int32_t>(bytes.size());
+    piece.data = Store(std::move(bytes));
+    m_samples.push_back(piece);
 }
 
 IZulError* FakeSource::GetWaveFormat(void* destination, int32_t size) {
@@ -164,12 +164,12 @@ void PcmBuilder::AddToBytes(FakeSource& source, const std::vector<int32_t>& byte
     size_t offset = 0;
     for (size_t k = 0; offset < totalBytes; ++k) {
         const size_t length = std::min(static_cast<size_t>(byteLengths[k % byteLengths.size()]), totalBytes - offset);
-        SampleSpec spec;
-        spec.start = static_cast<int64_t>(std::llround(static_cast<double>(offset) / bytesPerHns));
-        spec.end = static_cast<int64_t>(std::llround(static_cast<double>(offset + length) / bytesPerHns));
-        spec.data = base + offset;
-        spec.length = static_cast<int32_t>(length);
-        source.AddSample(spec);
+        SampleSpec piece;
+        piece.start = static_cast<int64_t>(std::llround(static_cast<double>(offset) / bytesPerHns));
+        piece.end = static_cast<int64_t>(std::llround(static_cast<double>(offset + length) / bytesPerHns));
+        piece.data = base + offset;
+        piece.length = static_cast<int32_t>(length);
+        source.AddSample(piece);
         offset += length;
     }
 }

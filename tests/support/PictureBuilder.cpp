@@ -153,12 +153,12 @@ void VideoBuilder::AddTo(FakeSource& source) const {
     for (const auto& picture : m_pictures) stored.push_back(source.Store(*picture));
     for (size_t k = 0; k < m_sequence.size(); ++k) {
         const size_t picture = m_sequence[k].picture;
-        SampleSpec spec;
-        spec.start = static_cast<int64_t>(k) * m_frameHns;
-        spec.end = spec.start + m_frameHns;
-        spec.length = static_cast<int32_t>(m_pictures[picture]->size());
-        spec.data = spec.length > 0 ? stored[picture] : nullptr;
-        source.AddSample(spec);
+        SampleSpec piece;
+        piece.start = static_cast<int64_t>(k) * m_frameHns;
+        piece.end = piece.start + m_frameHns;
+        piece.length = static_cast<int32_t>(m_pictures[picture]->size());
+        piece.data = piece.length > 0 ? stored[picture] : nullptr;
+        source.AddSample(piece);
     }
 }
 
