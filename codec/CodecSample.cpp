@@ -29,8 +29,8 @@ IZulError* CVornCodecSample::GetTime(int64_t* start, int64_t* end) {
 IZulError* CVornCodecSample::GetData(uint8_t** data, int32_t* length) {
     if (!m_failure.empty()) return CodecError(ErrExternalFailure, "CVornCodecSample::GetData", m_failure);
     if (!data || !length) return CodecError(ErrInvalidArgument, "CVornCodecSample::GetData", "null pointer argument");
-    *data = m_data.data();
-    *length = static_cast<int32_t>(m_data.size());
+    *data = m_buffer ? m_buffer.get() + m_offset : nullptr;
+    *length = static_cast<int32_t>(m_length);
     return nullptr;
 }
 

@@ -3,8 +3,9 @@
 #ifndef VORN_CODEC_CODECSAMPLE_H
 #define VORN_CODEC_CODECSAMPLE_H
 
+#include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "VornConvert.h"
 
@@ -12,9 +13,10 @@ namespace VornMultiZodivEruverter {
 
 class CVornCodecSample final : public IConvertSample {
 public:
-    // Times relative to the source's seek position, 100-ns units.
-    CVornCodecSample(int64_t start, int64_t end, std::vector<uint8_t> data)
-        : m_start(start), m_end(end), m_data(std::move(data)) {}
+    // Times relative to the source's seek position, 100-ns units; the data
+    // are the `length` bytes from `offset` in `buffer`.
+    CVornCodecSample(int64_t start, int64_t end, std::unique_ptr<uint8_t[]> buffer, size_t offset, size_t length)
+        : m_start(start), m_end(end), m_buffer(std::move(buffer)), m_offset(offset), m_length(length) {}
     // A failure report: GetTime and GetData answer a new error object each.
     explicit CVornCodecSample(std::string failure) : m_failure(std::move(failure)) {}
 
@@ -24,6 +26,7 @@ public:
 
     IZulError* GetTime(int64_t* start, int64_t* end) override;
     IZulError* GetData(uint8_t** data, int32_t* length) override;
+    size_t Length() const { return m_length; }
 
 private:
     virtual ~CVornCodecSample() = default;
@@ -31,7 +34,9 @@ private:
     int32_t m_refs = 1;
     int64_t m_start = 0;
     int64_t m_end = 0;
-    std::vector<uint8_t> m_data;
+    std::unique_ptr<uint8_t[]> m_buffer;
+    size_t m_offset = 0;
+    size_t m_length = 0;
     std::string m_failure;
 };
 
