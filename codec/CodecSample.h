@@ -5,18 +5,39 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "VornConvert.h"
 
 namespace VornMultiZodivEruverter {
 
+// Buffers of one size that released samples hand back, so that a stream of
+// pictures reuses memory that is already mapped. Shared by a source and its
+// samples, which may outlive it; safe to use from several threads.
+class CBufferPool {
+public:
+    // A buffer of `size` bytes, uninitialised; null when memory is short.
+    std::unique_ptr<uint8_t[]> Take(size_t size);
+    // Keeps a buffer of `size` bytes for the next Take, a few at most.
+    void Give(std::unique_ptr<uint8_t[]> buffer, size_t size);
+
+private:
+    std::mutex m_mutex;
+    size_t m_size = 0;
+    std::vector<std::unique_ptr<uint8_t[]>> m_free;
+};
+
 class CVornCodecSample final : public IConvertSample {
 public:
     // Times relative to the source's seek position, 100-ns units; the data
-    // are the `length` bytes from `offset` in `buffer`.
-    CVornCodecSample(int64_t start, int64_t end, std::unique_ptr<uint8_t[]> buffer, size_t offset, size_t length)
-        : m_start(start), m_end(end), m_buffer(std::move(buffer)), m_offset(offset), m_length(length) {}
+    // are the `length` bytes from `offset` in `buffer`, of `capacity` bytes,
+    // which goes back to `pool` (may be null) with the sample.
+    CVornCodecSample(int64_t start, int64_t end, std::unique_ptr<uint8_t[]> buffer, size_t offset, size_t length,
+                     std::shared_ptr<CBufferPool> pool = nullptr, size_t capacity = 0)
+        : m_start(start), m_end(end), m_buffer(std::move(buffer)), m_offset(offset), m_length(length),
+          m_pool(std::move(pool)), m_capacity(capacity) {}
     // A failure report: GetTime and GetData answer a new error object each.
     explicit CVornCodecSample(std::string failure) : m_failure(std::move(failure)) {}
 
@@ -29,7 +50,7 @@ public:
     size_t Length() const { return m_length; }
 
 private:
-    virtual ~CVornCodecSample() = default;
+    virtual ~CVornCodecSample();
 
     int32_t m_refs = 1;
     int64_t m_start = 0;
@@ -37,6 +58,8 @@ private:
     std::unique_ptr<uint8_t[]> m_buffer;
     size_t m_offset = 0;
     size_t m_length = 0;
+    std::shared_ptr<CBufferPool> m_pool;
+    size_t m_capacity = 0;
     std::string m_failure;
 };
 

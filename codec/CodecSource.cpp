@@ -25,9 +25,6 @@ constexpr AVRational kHnsBase = {1, 10000000};
 constexpr int kMaxConsecutiveErrors = 64;
 // Seeks that land past their target are retried this often, further back each time.
 constexpr int kMaxSeekRetries = 4;
-// Decoded samples held ahead of the reader: this many, and as many bytes.
-constexpr size_t kMaxReadySamples = 8;
-constexpr size_t kMaxReadyBytes = size_t{64} << 20;
 
 constexpr VornCom::GUID kSubtypePcm = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 constexpr VornCom::GUID kSubtypeYv12 = {0x32315659, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
@@ -49,7 +46,6 @@ const char* StreamKind(bool video) { return video ? "video" : "audio"; }
 CVornCodecSource::CVornCodecSource(bool video, std::string path) : m_video(video), m_path(std::move(path)) {}
 
 CVornCodecSource::~CVornCodecSource() {
-    HaltReadAhead();
     sws_freeContext(m_scaler);
     swr_free(&m_resampler);
     av_frame_free(&m_frame);
@@ -242,7 +238,6 @@ bool CVornCodecSource::SeekDemuxer(int64_t positionHns) {
 IZulError* CVornCodecSource::Seek(int64_t start) {
     const char* const where = "CVornCodecSource::Seek";
     if (start < 0) return CodecError(ErrInvalidArgument, where, "invalid seek position");
-    HaltReadAhead();
     m_stopped = false;
     m_seekHns = start;
     m_seekRetries = 0;
@@ -262,61 +257,7 @@ bool CVornCodecSource::RetrySeekEarlier() {
     return SeekDemuxer(std::max<int64_t>(0, m_seekHns - back));
 }
 
-void CVornCodecSource::Stop() {
-    m_stopped = true;
-    HaltReadAhead();
-}
-
-void CVornCodecSource::HaltReadAhead() {
-    if (!m_reader.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_halt = true;
-    }
-    m_changed.notify_all();
-    m_reader.join();
-    for (CVornCodecSample* sample : m_ready) sample->Release();
-    m_ready.clear();
-    m_readyBytes = 0;
-    m_readerEnded = false;
-    m_halt = false;
-}
-
-void CVornCodecSource::ReadAhead() {
-    for (;;) {
-        IConvertSample* const decoded = DecodeNext();
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!decoded || m_halt) {
-            if (decoded) decoded->Release();
-            m_readerEnded = true;
-            lock.unlock();
-            m_changed.notify_all();
-            return;
-        }
-        CVornCodecSample* const sample = static_cast<CVornCodecSample*>(decoded);
-        m_ready.push_back(sample);
-        m_readyBytes += sample->Length();
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] {
-            return m_halt || (m_ready.size() < kMaxReadySamples && m_readyBytes < kMaxReadyBytes);
-        });
-        if (m_halt) return;
-    }
-}
-
-IConvertSample* CVornCodecSource::GetNextSample() {
-    if (m_stopped) return nullptr;
-    if (!m_reader.joinable()) m_reader = std::thread(&CVornCodecSource::ReadAhead, this);
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_ready.empty() || m_readerEnded; });
-    if (m_ready.empty()) return nullptr;
-    CVornCodecSample* const sample = m_ready.front();
-    m_ready.pop_front();
-    m_readyBytes -= sample->Length();
-    lock.unlock();
-    m_changed.notify_all();
-    return sample;
-}
+void CVornCodecSource::Stop() { m_stopped = true; }
 
 IConvertSample* CVornCodecSource::Failure(const char* what, int code) {
     m_state = State::Ended;
@@ -330,8 +271,8 @@ IConvertSample* CVornCodecSource::NoteError(int code) {
     return Failure("too many errors decoding", code);
 }
 
-IConvertSample* CVornCodecSource::DecodeNext() {
-    while (!m_halt && m_state != State::Ended) {
+IConvertSample* CVornCodecSource::GetNextSample() {
+    while (!m_stopped && m_state != State::Ended) {
         int result = avcodec_receive_frame(m_decoder, m_frame);
         if (result == 0) {
             m_consecutiveErrors = 0;
@@ -458,8 +399,9 @@ IConvertSample* CVornCodecSource::VideoSample() {
     const int height = m_videoInfo.bmiHeader.height;
     const int chromaWidth = (width + 1) / 2;
     const int chromaHeight = (height + 1) / 2;
+    // Every byte is written below: the buffer needs no clearing.
     const size_t pictureBytes = m_videoInfo.bmiHeader.sizeImage;
-    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[pictureBytes]);
+    std::unique_ptr<uint8_t[]> data = m_pictures->Take(pictureBytes);
     if (!data) return Failure("cannot convert", AVERROR(ENOMEM));
     uint8_t* const y = data.get();
     uint8_t* const v = y + static_cast<size_t>(width) * height;
@@ -479,7 +421,7 @@ IConvertSample* CVornCodecSource::VideoSample() {
         sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);
     }
     return new CVornCodecSample(startHns - m_seekHns, startHns + durationHns - m_seekHns, std::move(data), 0,
-                                pictureBytes);
+                                pictureBytes, m_pictures, pictureBytes);
 }
 
 }  // namespace VornMultiZodivEruverter

@@ -2,13 +2,10 @@
 #ifndef VORN_CODEC_CODECSOURCE_H
 #define VORN_CODEC_CODECSOURCE_H
 
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 
+#include "CodecSample.h"
 #include "VornConvert.h"
 
 struct AVCodecContext;
@@ -20,8 +17,6 @@ struct SwrContext;
 struct SwsContext;
 
 namespace VornMultiZodivEruverter {
-
-class CVornCodecSample;
 
 class CVornCodecSource final : public IConvertSource {
 public:
@@ -41,8 +36,6 @@ public:
     // the next successful Seek.
     IZulError* Seek(int64_t start) override;
     void Stop() override;
-    // The next sample, decoded ahead on a thread of the source's own; null at
-    // the end, after Stop, or after a failure sample.
     IConvertSample* GetNextSample() override;
     int64_t GetDuration() override { return m_durationHns; }
     int32_t IsUncompressed() override { return 1; }
@@ -69,13 +62,6 @@ private:
     IConvertSample* NoteError(int code);
     IConvertSample* Failure(const char* what, int code);
     bool ConfigureResampler();
-    // The decoding loop: the next sample, or null at the end or when halted.
-    IConvertSample* DecodeNext();
-    // Runs DecodeNext ahead of the reader, a few samples at most.
-    void ReadAhead();
-    // Ends the read-ahead thread and drops what it decoded; the decoder
-    // state is then the caller's again.
-    void HaltReadAhead();
 
     int32_t m_refs = 1;
     bool m_video;
@@ -88,6 +74,8 @@ private:
     AVFrame* m_frame = nullptr;
     SwrContext* m_resampler = nullptr;
     SwsContext* m_scaler = nullptr;
+    // Picture buffers come back with the samples and serve the next pictures.
+    std::shared_ptr<CBufferPool> m_pictures = std::make_shared<CBufferPool>();
 
     VornCom::WAVEFORMATEX m_wave{};
     VornCom::VIDEOINFOHEADER2 m_videoInfo{};
@@ -114,15 +102,6 @@ private:
     int m_inRate = 0;
     int m_inChannels = 0;
     int m_lastError = 0;
-
-    // Read-ahead. Only the thread touches the decoding state while it runs.
-    std::thread m_reader;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<CVornCodecSample*> m_ready;
-    size_t m_readyBytes = 0;
-    bool m_readerEnded = false;
-    std::atomic<bool> m_halt{false};
 };
 
 }  // namespace VornMultiZodivEruverter
