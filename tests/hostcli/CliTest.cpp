@@ -406,7 +406,8 @@ TEST_F(Cli, VideoFrameworksPrintEveryFormatAsExpected) {
     // The audio alone hears no block there.
     const RunResult audio = Vorn("find broadcast.mkv --framework audio --format json");
     ASSERT_EQ(audio.status, 0) << audio.err;
-    for (const auto& segment : nlohmann::json::parse(audio.out)["segments"]) EXPECT_EQ(segment["kind"], "programme");
+    const nlohmann::json heard = nlohmann::json::parse(audio.out);
+    for (const auto& segment : heard["segments"]) EXPECT_EQ(segment["kind"], "programme");
     // Video segments end at the shot cuts, returning shots sharing a group.
     const nlohmann::json video = nlohmann::json::parse(Golden("find-video.json"));
     ASSERT_GT(video["segments"].size(), 30u);
