@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times the vorn commands on a generated ten-minute 720 x 576 H.264 recording
 # with stereo audio against FFmpeg's own decoding of the streams each reads.
+# Timings are wall-clock: run it on an otherwise idle machine.
 # Usage: bench/vorn_speed.sh [BUILD_DIR]   (default build/release)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -26,8 +27,10 @@ seconds() {  # runs "$@" and prints the wall time in seconds
 }
 
 audio=$(seconds ffmpeg -nostdin -threads 0 -i "$file" -map 0:a -f null -)
+video=$(seconds ffmpeg -nostdin -threads 0 -i "$file" -map 0:v -f null -)
 both=$(seconds ffmpeg -nostdin -threads 0 -i "$file" -map 0:v -map 0:a -f null -)
-printf "%-28s %8.2f s\n" "ffmpeg decode audio" "$audio" "ffmpeg decode video+audio" "$both"
+printf "%-28s %8.2f s\n" "ffmpeg decode audio" "$audio" "ffmpeg decode video" "$video" \
+  "ffmpeg decode video+audio" "$both"
 report() {  # name, reference, command...
   local name=$1 reference=$2
   shift 2
@@ -40,5 +43,8 @@ report() {  # name, reference, command...
   fi
 }
 report "vorn find --framework audio" "$audio" "$vorn" find "$file" --framework audio --quiet
+report "vorn find --framework video" "$video" "$vorn" find "$file" --framework video --quiet
+# av reads the whole audio before the first picture, so its two decodings
+# follow each other where FFmpeg's run side by side.
 report "vorn find --framework av" "$both" "$vorn" find "$file" --framework av --quiet
 report "vorn beats" "$audio" "$vorn" beats "$file" --quiet

@@ -3,6 +3,9 @@
 #ifndef VORN_CODEC_CODECSAMPLE_H
 #define VORN_CODEC_CODECSAMPLE_H
 
+#include <cstddef>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -10,11 +13,31 @@
 
 namespace VornMultiZodivEruverter {
 
+// Buffers of one size that released samples hand back, so that a stream of
+// pictures reuses memory that is already mapped. Shared by a source and its
+// samples, which may outlive it; safe to use from several threads.
+class CBufferPool {
+public:
+    // A buffer of `size` bytes, uninitialised; null when memory is short.
+    std::unique_ptr<uint8_t[]> Take(size_t size);
+    // Keeps a buffer of `size` bytes for the next Take, a few at most.
+    void Give(std::unique_ptr<uint8_t[]> buffer, size_t size);
+
+private:
+    std::mutex m_mutex;
+    size_t m_size = 0;
+    std::vector<std::unique_ptr<uint8_t[]>> m_free;
+};
+
 class CVornCodecSample final : public IConvertSample {
 public:
-    // Times relative to the source's seek position, 100-ns units.
-    CVornCodecSample(int64_t start, int64_t end, std::vector<uint8_t> data)
-        : m_start(start), m_end(end), m_data(std::move(data)) {}
+    // Times relative to the source's seek position, 100-ns units; the data
+    // are the `length` bytes from `offset` in `buffer`, of `capacity` bytes,
+    // which goes back to `pool` (may be null) with the sample.
+    CVornCodecSample(int64_t start, int64_t end, std::unique_ptr<uint8_t[]> buffer, size_t offset, size_t length,
+                     std::shared_ptr<CBufferPool> pool = nullptr, size_t capacity = 0)
+        : m_start(start), m_end(end), m_buffer(std::move(buffer)), m_offset(offset), m_length(length),
+          m_pool(std::move(pool)), m_capacity(capacity) {}
     // A failure report: GetTime and GetData answer a new error object each.
     explicit CVornCodecSample(std::string failure) : m_failure(std::move(failure)) {}
 
@@ -24,14 +47,19 @@ public:
 
     IZulError* GetTime(int64_t* start, int64_t* end) override;
     IZulError* GetData(uint8_t** data, int32_t* length) override;
+    size_t Length() const { return m_length; }
 
 private:
-    virtual ~CVornCodecSample() = default;
+    virtual ~CVornCodecSample();
 
     int32_t m_refs = 1;
     int64_t m_start = 0;
     int64_t m_end = 0;
-    std::vector<uint8_t> m_data;
+    std::unique_ptr<uint8_t[]> m_buffer;
+    size_t m_offset = 0;
+    size_t m_length = 0;
+    std::shared_ptr<CBufferPool> m_pool;
+    size_t m_capacity = 0;
     std::string m_failure;
 };
 

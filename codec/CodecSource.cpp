@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "CodecError.h"
 #include "CodecSample.h"
@@ -365,19 +366,19 @@ IConvertSample* CVornCodecSource::AudioSample() {
     const int frameBytes = m_wave.blockAlign;
     const int capacity = swr_get_out_samples(m_resampler, m_frame->nb_samples);
     if (capacity <= 0) return nullptr;
-    std::vector<uint8_t> data(static_cast<size_t>(capacity) * frameBytes);
-    uint8_t* output = data.data();
+    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[static_cast<size_t>(capacity) * frameBytes]);
+    if (!data) return Failure("cannot convert", AVERROR(ENOMEM));
+    uint8_t* output = data.get();
     const int count = swr_convert(m_resampler, &output, capacity, const_cast<const uint8_t**>(m_frame->extended_data),
                                   m_frame->nb_samples);
     if (count < 0) return Failure("cannot convert", count);
     m_nextSample += count;
     if (first + count <= m_targetSample) return nullptr;
     const int64_t skip = std::max<int64_t>(0, m_targetSample - first);
-    data.resize(static_cast<size_t>(count) * frameBytes);
-    data.erase(data.begin(), data.begin() + static_cast<ptrdiff_t>(skip * frameBytes));
     const int64_t startHns = av_rescale(first + skip, kHnsPerSecond, rate);
     const int64_t endHns = av_rescale(first + count, kHnsPerSecond, rate);
-    return new CVornCodecSample(startHns - m_seekHns, endHns - m_seekHns, std::move(data));
+    return new CVornCodecSample(startHns - m_seekHns, endHns - m_seekHns, std::move(data),
+                                static_cast<size_t>(skip) * frameBytes, static_cast<size_t>(count - skip) * frameBytes);
 }
 
 IConvertSample* CVornCodecSource::VideoSample() {
@@ -398,8 +399,11 @@ IConvertSample* CVornCodecSource::VideoSample() {
     const int height = m_videoInfo.bmiHeader.height;
     const int chromaWidth = (width + 1) / 2;
     const int chromaHeight = (height + 1) / 2;
-    std::vector<uint8_t> data(m_videoInfo.bmiHeader.sizeImage);
-    uint8_t* const y = data.data();
+    // Every byte is written below: the buffer needs no clearing.
+    const size_t pictureBytes = m_videoInfo.bmiHeader.sizeImage;
+    std::unique_ptr<uint8_t[]> data = m_pictures->Take(pictureBytes);
+    if (!data) return Failure("cannot convert", AVERROR(ENOMEM));
+    uint8_t* const y = data.get();
     uint8_t* const v = y + static_cast<size_t>(width) * height;
     uint8_t* const u = v + static_cast<size_t>(chromaWidth) * chromaHeight;
     const AVPixelFormat format = static_cast<AVPixelFormat>(m_frame->format);
@@ -416,7 +420,8 @@ IConvertSample* CVornCodecSource::VideoSample() {
         const int strides[4] = {width, chromaWidth, chromaWidth, 0};
         sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);
     }
-    return new CVornCodecSample(startHns - m_seekHns, startHns + durationHns - m_seekHns, std::move(data));
+    return new CVornCodecSample(startHns - m_seekHns, startHns + durationHns - m_seekHns, std::move(data), 0,
+                                pictureBytes, m_pictures, pictureBytes);
 }
 
 }  // namespace VornMultiZodivEruverter

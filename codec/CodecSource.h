@@ -2,9 +2,10 @@
 #ifndef VORN_CODEC_CODECSOURCE_H
 #define VORN_CODEC_CODECSOURCE_H
 
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "CodecSample.h"
 #include "VornConvert.h"
 
 struct AVCodecContext;
@@ -73,6 +74,8 @@ private:
     AVFrame* m_frame = nullptr;
     SwrContext* m_resampler = nullptr;
     SwsContext* m_scaler = nullptr;
+    // Picture buffers come back with the samples and serve the next pictures.
+    std::shared_ptr<CBufferPool> m_pictures = std::make_shared<CBufferPool>();
 
     VornCom::WAVEFORMATEX m_wave{};
     VornCom::VIDEOINFOHEADER2 m_videoInfo{};

@@ -271,34 +271,23 @@ int RunDemo(const Options& options, const Channels& channels) {
     std::fprintf(channels.out, "\nvorn find %s\n", path.c_str());
     std::fflush(channels.out);
     int status = RunFind(find, channels, &found);
-    if (status != kExitOk && status != kExitUserBreak) {
-        // Without the video scans the audio framework still finds the structure.
-        std::fprintf(channels.out, "(framework av failed; trying --framework audio)\n");
-        find.framework = "audio";
-        found = FindResult();
-        status = RunFind(find, channels, &found);
-    }
     if (status == kExitOk) {
         WriteFind(found, "table", channels.out);
         CompareCuts(pieces, found, channels.out);
-    }
 
-    Options beats = options;
-    beats.file = path;
-    BeatResult beatResult;
-    std::fprintf(channels.out, "\nvorn beats %s\n", path.c_str());
-    std::fflush(channels.out);
-    const int beatStatus = status == kExitOk ? RunBeats(beats, channels, &beatResult) : status;
-    if (beatStatus == kExitOk) {
-        WriteBeats(beatResult, "table", channels.out);
-        CompareTempo(pieces, beatResult, channels.out);
-    }
-    if (status == kExitOk && !options.plot.empty() &&
-        !WritePlot(options.plot, &found, beatStatus == kExitOk ? &beatResult : nullptr)) {
-        status = kExitOutputFailed;
+        Options beats = options;
+        beats.file = path;
+        BeatResult beatResult;
+        std::fprintf(channels.out, "\nvorn beats %s\n", path.c_str());
+        std::fflush(channels.out);
+        status = RunBeats(beats, channels, &beatResult);
+        if (status == kExitOk) {
+            WriteBeats(beatResult, "table", channels.out);
+            CompareTempo(pieces, beatResult, channels.out);
+            if (!options.plot.empty() && !WritePlot(options.plot, &found, &beatResult)) status = kExitOutputFailed;
+        }
     }
     if (options.keep.empty()) std::filesystem::remove_all(folder, failed);
-    if (status == kExitOk) status = beatStatus;
     return status;
 }
 

@@ -334,6 +334,32 @@ TEST_F(Codec, StopEndsDeliveryUntilTheNextSeek) {
     EXPECT_EQ(source->Release(), 0u);
 }
 
+// Picture buffers go back to a pool when their samples are released; samples
+// held beyond their source stay whole, and a recycled buffer never shows
+// the picture it held before.
+TEST_F(Codec, SamplesOutliveTheirSourceAndRecycledPicturesAreFresh) {
+    IConvertSource* source = Open("late-audio.mkv", kVornCodecVideo);
+    ASSERT_NE(source, nullptr);
+    const std::vector<Picture> all = ReadPictures(source, 100);  // each sample released at once
+    ASSERT_GT(all.size(), 20u);
+    ASSERT_EQ(Describe(source->Seek(0)), "ok");
+    std::vector<IConvertSample*> held;
+    for (int i = 0; i < 20; ++i) {
+        IConvertSample* sample = source->GetNextSample();
+        ASSERT_NE(sample, nullptr);
+        held.push_back(sample);
+    }
+    EXPECT_EQ(source->Release(), 0u);
+    for (size_t i = 0; i < held.size(); ++i) {
+        uint8_t* data = nullptr;
+        int32_t length = 0;
+        ASSERT_EQ(Describe(held[i]->GetData(&data, &length)), "ok");
+        ASSERT_EQ(static_cast<size_t>(length), all[i].bytes.size());
+        EXPECT_TRUE(std::equal(data, data + length, all[i].bytes.begin())) << "picture " << i;
+        EXPECT_EQ(held[i]->Release(), 0u);
+    }
+}
+
 TEST_F(Codec, UnreadableFilesGiveClearErrors) {
     const std::string d = s_dir->Path("").string();
     WriteBytes(s_dir->Path("garbage.mp4"), std::vector<uint8_t>(4000, 0x5A));

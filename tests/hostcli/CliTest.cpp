@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "MediaFiles.h"
 #include "TempDir.h"
@@ -20,6 +23,93 @@ struct RunResult {
     int status;
     std::string out;
     std::string err;
+};
+
+// Click periods on the beat detector's tempo grid at 44.1 kHz (60 x 44100 /
+// 1024^2 BPM a bin): bins 48 and 36, 121.125 and 90.843 BPM.
+constexpr double kFastClick = 60.0 / (48 * 60.0 * 44100.0 / 1048576.0);
+constexpr double kSlowClick = 60.0 / (36 * 60.0 * 44100.0 / 1048576.0);
+constexpr int kFastClicks = 60;
+
+// 60 s of decaying 3-kHz clicks over a quiet floor: 60 fast ones, then slow ones.
+std::string ClickTrack(const std::string& path) {
+    char expression[320];
+    std::snprintf(expression, sizeof expression,
+                  "if(lt(t,%d*%.6f),0.1+0.7*exp(-mod(t,%.6f)*20),0.1+0.7*exp(-mod(t-%d*%.6f,%.6f)*20))"
+                  "*sin(2*PI*3000*t)",
+                  kFastClicks, kFastClick, kFastClick, kFastClicks, kFastClick, kSlowClick);
+    return std::string("-f lavfi -i \"aevalsrc='") + expression + "':s=44100:d=60\" -c:a pcm_s16le " + path;
+}
+
+// A broadcast of known structure, 128 x 96 MPEG-2 at 25 pictures a second
+// with 8-kHz noise: a letterboxed programme with a logo in 10-s shots of
+// three brightnesses, 2 s of black and silence, three full-frame spots of
+// two shots each with quiet audio, each followed by black, the programme again.
+struct Broadcast {
+    struct Part {
+        char kind;  // 'p' programme shot, 's' spot shot, 'b' black
+        int seconds;
+        int grey;
+        double amplitude;
+    };
+    std::vector<Part> parts;
+    int shot = 0;
+
+    Broadcast() {
+        Programme(15);
+        Black();
+        Spot(10, 180);
+        Black();
+        Spot(12, 70);
+        Black();
+        Spot(8, 150);
+        Black();
+        Programme(15);
+    }
+    void Programme(int shots) {
+        for (int i = 0; i < shots; ++i, ++shot) parts.push_back({'p', 10, 70 + 30 * (shot % 3), 0.06 + 0.0075 * (shot * 7 % 5)});
+    }
+    void Spot(int seconds, int grey) {
+        parts.push_back({'s', seconds, grey, 0.012});
+        parts.push_back({'s', seconds, grey / 2 + 40, 0.012});
+    }
+    void Black() { parts.push_back({'b', 2, 0, 0.0}); }
+
+    // The times (s) where one part meets the next.
+    std::vector<double> Cuts() const {
+        std::vector<double> cuts;
+        double t = 0.0;
+        for (const Part& part : parts) cuts.push_back(t += part.seconds);
+        cuts.pop_back();
+        return cuts;
+    }
+
+    std::string Arguments(const std::string& path) const {
+        std::string graph;
+        std::string inputs;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const Part& part = parts[i];
+            char chain[512];
+            std::snprintf(chain, sizeof chain, "color=c=0x%02x%02x%02x:s=128x96:r=25:d=%d%s[v%zu];", part.grey, part.grey,
+                          part.grey, part.seconds,
+                          part.kind == 'p' ? ",drawbox=y=0:w=iw:h=12:c=black:t=fill,drawbox=y=ih-12:w=iw:h=12:c=black:"
+                                             "t=fill,drawbox=x=iw-24:y=16:w=12:h=12:c=white:t=fill"
+                                           : "",
+                          i);
+            graph += chain;
+            if (part.kind == 'b') {
+                std::snprintf(chain, sizeof chain, "aevalsrc=0:s=8000:d=%d[a%zu];", part.seconds, i);
+            } else {
+                std::snprintf(chain, sizeof chain, "anoisesrc=d=%d:a=%.4f:r=8000:seed=%zu[a%zu];", part.seconds,
+                              part.amplitude, i + 1, i);
+            }
+            graph += chain;
+            inputs += "[v" + std::to_string(i) + "][a" + std::to_string(i) + "]";
+        }
+        graph += inputs + "concat=n=" + std::to_string(parts.size()) + ":v=1:a=1[v][a]";
+        return "-filter_complex \"" + graph + "\" -map \"[v]\" -map \"[a]\" -c:v mpeg2video -threads 1 -g 12 -b:v 400k " +
+               "-c:a pcm_s16le " + path;
+    }
 };
 
 class Cli : public ::testing::Test {
@@ -38,6 +128,8 @@ protected:
                            s_dir->Path("long.wav").string()));
         ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=f=440:r=44100:d=3 -c:a aac " + s_dir->Path("tone.aac").string()));
         DamageAdts(s_dir->Path("tone.aac"), s_dir->Path("damaged.aac"), 20);
+        ASSERT_TRUE(Ffmpeg(ClickTrack(s_dir->Path("clicks.wav").string())));
+        ASSERT_TRUE(Ffmpeg(Broadcast().Arguments(s_dir->Path("broadcast.mkv").string())));
     }
     static void TearDownTestSuite() {
         delete s_dir;
@@ -111,9 +203,29 @@ TEST_F(Cli, OutputAndTraceGoWhereTheyAreSent) {
     EXPECT_NE(untraced.err.find("cannot read dhunk size"), std::string::npos);
 }
 
+// The scans' debugger messages go to standard error with --debug only, and
+// never into the results.
 TEST_F(Cli, DebuggerMessagesShowOnlyWithDebug) {
-    EXPECT_EQ(Vorn("find long.wav --framework audio --quiet").err.find("Audio scan"), std::string::npos);
-    EXPECT_NE(Vorn("find long.wav --framework audio --debug").err.find("Audio scan\n"), std::string::npos);
+    struct Case {
+        const char* arguments;
+        const char* message;
+        const char* golden;  // the output, or null
+    } cases[] = {
+        {"find long.wav --framework audio", "Audio scan\n", nullptr},
+        {"find broadcast.mkv --framework av", "audio video scan\nAudio scan\n", "find-av.table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const RunResult quiet = Vorn(std::string(c.arguments) + " --quiet");
+        EXPECT_EQ(quiet.err, "");
+        const RunResult debug = Vorn(std::string(c.arguments) + " --debug");
+        EXPECT_EQ(debug.status, 0);
+        EXPECT_EQ(debug.err, c.message);
+        EXPECT_EQ(debug.out, quiet.out);
+        if (c.golden) {
+            EXPECT_EQ(debug.out, Golden(c.golden));
+        }
+    }
 }
 
 TEST_F(Cli, FailuresGiveOneLineAndTheirExitStatus) {
@@ -136,6 +248,9 @@ TEST_F(Cli, FailuresGiveOneLineAndTheirExitStatus) {
          "vorn: error 14 CVornCodecSample::GetTime: too many errors decoding the audio stream of 'damaged.aac': "
          "Invalid data found when processing input\n"},
         {"find show.wav --framework audio --output nofolder/x.txt", 5, nullptr},
+        {"beats missing.wav", 3, "vorn: error 14 CVornCodecSource::Open: cannot open 'missing.wav': No such file or directory\n"},
+        {"beats noise.mp4", 3, nullptr},
+        {"beats clicks.wav --sensitivity x", 2, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -212,66 +327,140 @@ TEST_F(Cli, ProgressBarOnTerminalsOnly) {
 
 TEST_F(Cli, DemoShowsTheKnownStructureBesideTheResults) {
     const RunResult run = Vorn("demo --quiet --plot demo.svg");
-    // 4: the component has no beat detector yet; find has run by then.
-    ASSERT_TRUE(run.status == 0 || run.status == 4) << run.err;
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out.find("known structure"), std::string::npos);
+    EXPECT_NE(run.out.find("framework: av,"), std::string::npos);
     EXPECT_NE(run.out.find("advertising spot 4"), std::string::npos);
     EXPECT_NE(run.out.find("3 segments"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("0.25  advertising"), std::string::npos);
     EXPECT_NE(run.out.find("known cuts beside the boundaries found\n  pause 2:30.000 - 2:30.600   found 2:30."),
               std::string::npos);
     EXPECT_EQ(run.out.find("missed"), std::string::npos);
-    if (run.status == 0) {
-        EXPECT_NE(run.out.find("tempo segments"), std::string::npos);
-        EXPECT_NE(ReadText(s_dir->Path("demo.svg")).find("BPM"), std::string::npos);
+    EXPECT_NE(run.out.find("tempo segments"), std::string::npos);
+    EXPECT_NE(run.out.find("known tempo 120 BPM from 3:53.000; found over it: "), std::string::npos);
+    EXPECT_NE(ReadText(s_dir->Path("demo.svg")).find("BPM"), std::string::npos);
+}
+
+TEST_F(Cli, BeatsPrintsEveryFormatAsExpected) {
+    for (const char* format : {"table", "json", "csv", "edl", "chapters"}) {
+        SCOPED_TRACE(format);
+        const RunResult run = Vorn(std::string("beats clicks.wav --format ") + format);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, Golden(std::string("beats.") + format));
+    }
+    // What the golden output holds: both tempi of the click track, the
+    // change after the last fast click, and a beat just before nearly every click.
+    const nlohmann::json json = nlohmann::json::parse(Golden("beats.json"));
+    const auto& tempo = json["tempoSegments"];
+    ASSERT_EQ(tempo.size(), 2u);
+    EXPECT_NEAR(tempo[0]["bpm"].get<double>(), 121.125, 0.001);
+    EXPECT_NEAR(tempo[1]["bpm"].get<double>(), 90.843, 0.001);
+    EXPECT_LT(tempo[0]["start"].get<double>(), 0.05);
+    const double change = kFastClicks * kFastClick;
+    EXPECT_EQ(tempo[0]["end"], tempo[1]["start"]);
+    EXPECT_GT(tempo[0]["end"].get<double>(), change);
+    EXPECT_LT(tempo[0]["end"].get<double>(), change + 10.0);
+    EXPECT_GT(tempo[1]["end"].get<double>(), 59.5);
+    const size_t clicks = kFastClicks + static_cast<size_t>((60.0 - change) / kSlowClick) + 1;
+    EXPECT_GE(json["beats"].size(), clicks * 95 / 100);
+    for (const auto& beat : json["beats"]) {
+        // A record's time lies up to 40 ms before the click it holds.
+        const double t = beat["time"].get<double>() + 0.04;
+        const double click = t < change ? std::floor(t / kFastClick) * kFastClick
+                                        : change + std::floor((t - change) / kSlowClick) * kSlowClick;
+        EXPECT_LE(t - click, 0.04) << "beat at " << beat["time"];
     }
 }
 
-// The beat detector end to end where the component has it; otherwise the
-// tool says so on one line.
-TEST_F(Cli, BeatsRunsOrReportsTheMissingDetector) {
-    const RunResult run = Vorn("beats long.wav --format json");
-    if (run.status == 4) {
-        EXPECT_EQ(run.err, "vorn: the component offers no beat detector (CreateObject answered 0x80004002)\n");
-        return;
-    }
-    ASSERT_EQ(run.status, 0) << run.err;
-    const nlohmann::json json = nlohmann::json::parse(run.out);
-    EXPECT_TRUE(json["beats"].is_array());
-    EXPECT_TRUE(json["tempoSegments"].is_array());
-    EXPECT_EQ(Vorn("beats missing.wav").status, 3);
-}
-
-// Ctrl-C as soon as the tool listens for it: the scan stops with "user break".
-TEST_F(Cli, InterruptCancelsWithStatus130) {
-    const std::string err = s_dir->Path("break.txt").string();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        chdir(s_dir->Path("").c_str());
-        freopen(err.c_str(), "w", stderr);
-        freopen("/dev/null", "w", stdout);
-        execl(VORN_TOOL_PATH, "vorn", "find", "long.wav", "--framework", "audio", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // Wait until SIGINT is caught (bit 1 of SigCgt), then send it.
-    const std::string status = "/proc/" + std::to_string(child) + "/status";
-    bool listening = false;
-    for (int i = 0; i < 2000 && !listening; ++i) {
-        std::ifstream file(status);
-        std::string line;
-        while (std::getline(file, line)) {
-            if (line.rfind("SigCgt:", 0) == 0) listening = (std::stoull(line.substr(7), nullptr, 16) & 2) != 0;
+TEST_F(Cli, VideoFrameworksPrintEveryFormatAsExpected) {
+    // The forms without the file name come from the saved scan.
+    for (const std::string framework : {"av", "video"}) {
+        const std::string state = " --save-state " + framework + ".state";
+        for (const std::string format : {"table", "json", "csv", "edl", "chapters"}) {
+            SCOPED_TRACE(framework + " " + format);
+            const std::string input = format == "table" ? "broadcast.mkv" + state
+                                      : format == "json" ? std::string("broadcast.mkv")
+                                                         : "--load-state " + framework + ".state";
+            const RunResult run = Vorn("find " + input + " --framework " + framework + " --format " + format);
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(run.out, Golden("find-" + framework + "." + format));
         }
-        if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_TRUE(listening);
-    kill(child, SIGINT);
-    int result = 0;
-    ASSERT_EQ(waitpid(child, &result, 0), child);
-    ASSERT_TRUE(WIFEXITED(result));
-    EXPECT_EQ(WEXITSTATUS(result), 130);
-    EXPECT_EQ(ReadText(err), "vorn: user break\n");
+    const std::vector<double> cuts = Broadcast().Cuts();
+    const auto isCut = [&](double t) {
+        for (double cut : cuts) {
+            if (std::fabs(t - cut) < 0.05) return true;
+        }
+        return false;
+    };
+    // The pictures set the advertising block apart, from the first black to the last.
+    const nlohmann::json av = nlohmann::json::parse(Golden("find-av.json"));
+    ASSERT_EQ(av["segments"].size(), 3u);
+    EXPECT_EQ(av["segments"][1]["kind"], "advertising");
+    EXPECT_NEAR(av["segments"][1]["start"].get<double>(), 150.0, 0.05);
+    EXPECT_NEAR(av["segments"][1]["end"].get<double>(), 218.0, 0.05);
+    EXPECT_EQ(av["segments"][2]["kind"], "programme");
+    // The audio alone hears no block there.
+    const RunResult audio = Vorn("find broadcast.mkv --framework audio --format json");
+    ASSERT_EQ(audio.status, 0) << audio.err;
+    const nlohmann::json heard = nlohmann::json::parse(audio.out);
+    for (const auto& segment : heard["segments"]) EXPECT_EQ(segment["kind"], "programme");
+    // Video segments end at the shot cuts, returning shots sharing a group.
+    const nlohmann::json video = nlohmann::json::parse(Golden("find-video.json"));
+    ASSERT_GT(video["segments"].size(), 30u);
+    for (const auto& segment : video["segments"]) {
+        EXPECT_TRUE(segment.contains("group"));
+        EXPECT_TRUE(isCut(segment["end"].get<double>())) << "segment end " << segment["end"];
+    }
+    EXPECT_EQ(video["segments"][0]["group"], video["segments"][3]["group"]);
+    EXPECT_NE(video["segments"][0]["group"], video["segments"][1]["group"]);
+}
+
+// Ctrl-C as soon as the tool listens for it: each scan stops with "user break".
+TEST_F(Cli, InterruptCancelsWithStatus130) {
+    const std::vector<std::vector<const char*>> commands = {
+        {"find", "long.wav", "--framework", "audio"},
+        {"find", "broadcast.mkv", "--framework", "av"},
+        {"find", "broadcast.mkv", "--framework", "video"},
+        {"beats", "clicks.wav"},
+    };
+    const std::string err = s_dir->Path("break.txt").string();
+    for (const std::vector<const char*>& command : commands) {
+        SCOPED_TRACE(std::string(command[0]) + " " + command[1] + " " + command.back());
+        std::vector<const char*> argv = {"vorn"};
+        argv.insert(argv.end(), command.begin(), command.end());
+        argv.push_back(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (chdir(s_dir->Path("").c_str()) != 0) _exit(126);
+            freopen(err.c_str(), "w", stderr);
+            freopen("/dev/null", "w", stdout);
+            execv(VORN_TOOL_PATH, const_cast<char* const*>(argv.data()));
+            _exit(127);
+        }
+        // Wait until SIGINT is caught (bit 1 of SigCgt), then send it.
+        const std::string status = "/proc/" + std::to_string(child) + "/status";
+        bool listening = false;
+        for (int i = 0; i < 2000 && !listening; ++i) {
+            std::ifstream file(status);
+            std::string line;
+            while (std::getline(file, line)) {
+                if (line.rfind("SigCgt:", 0) == 0) listening = (std::stoull(line.substr(7), nullptr, 16) & 2) != 0;
+            }
+            if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(listening);
+        kill(child, SIGINT);
+        int result = 0;
+        ASSERT_EQ(waitpid(child, &result, 0), child);
+        ASSERT_TRUE(WIFEXITED(result));
+        EXPECT_EQ(WEXITSTATUS(result), 130);
+        EXPECT_EQ(ReadText(err), "vorn: user break\n");
+    }
 }
 
 }  // namespace
