@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "HostLibraries.h"
+#include "HostPrefetch.h"
 #include "HostProgress.h"
 #include "VornString.h"
 
@@ -15,6 +16,9 @@ namespace VornHost {
 namespace {
 
 constexpr double kHnsPerSecond = 10000000.0;
+// Pictures read ahead of the finder: enough to ride out uneven decoding
+// times, few enough to stay in the codec's buffer pool.
+constexpr size_t kPicturesAhead = 4;
 
 int64_t ToHns(double seconds) { return static_cast<int64_t>(std::llround(seconds * kHnsPerSecond)); }
 
@@ -105,6 +109,11 @@ int RunFind(const Options& options, const Channels& channels, FindResult* result
         if (framework != FrameworkAudio) {
             video.object = libraries.OpenSource(options.file, kVornCodecVideo, &error);
             if (error) return ReportError(channels, error);
+            // The pictures are decoded on a thread of the tool's while the
+            // finder measures the one before.
+            IConvertSource* const decoded = video.object;
+            video.object = new CPrefetchSource(decoded, kPicturesAhead);
+            decoded->Release();
         }
         // Both sources are required: a framework that reads one stream gets it twice.
         IConvertSource* videoSource = video.object ? video.object : audio.object;
