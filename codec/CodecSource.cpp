@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "CodecError.h"
 #include "CodecSample.h"
@@ -108,7 +109,11 @@ IZulError* CVornCodecSource::OpenFile() {
     result = avcodec_parameters_to_context(m_decoder, m_stream->codecpar);
     if (result >= 0) {
         m_decoder->pkt_timebase = m_stream->time_base;
-        m_decoder->thread_count = 0;  // one thread per core
+        // A few cores fewer than FFmpeg's own choice (one more than there are
+        // cores): they stay with the reader of the pictures and its host,
+        // which otherwise wait for the decoder's threads.
+        const int cores = static_cast<int>(std::thread::hardware_concurrency());
+        m_decoder->thread_count = m_video && cores > 4 ? cores - 3 : 0;
         m_decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         result = avcodec_open2(m_decoder, codec, nullptr);
     }

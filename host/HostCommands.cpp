@@ -16,9 +16,18 @@ namespace VornHost {
 namespace {
 
 constexpr double kHnsPerSecond = 10000000.0;
-// Pictures read ahead of the finder: enough to ride out uneven decoding
-// times, few enough to stay in the codec's buffer pool.
+// Samples read ahead of the finder in the audio-video framework: enough to
+// ride out uneven decoding times, few pictures enough to stay in the codec's
+// buffer pool.
 constexpr size_t kPicturesAhead = 4;
+constexpr size_t kAudioSamplesAhead = 8;
+
+// Replaces *source by a source that reads `depth` samples ahead of it.
+void ReadAhead(IConvertSource** source, size_t depth) {
+    IConvertSource* const decoded = *source;
+    *source = new CPrefetchSource(decoded, depth);
+    decoded->Release();
+}
 
 int64_t ToHns(double seconds) { return static_cast<int64_t>(std::llround(seconds * kHnsPerSecond)); }
 
@@ -109,11 +118,14 @@ int RunFind(const Options& options, const Channels& channels, FindResult* result
         if (framework != FrameworkAudio) {
             video.object = libraries.OpenSource(options.file, kVornCodecVideo, &error);
             if (error) return ReportError(channels, error);
-            // The pictures are decoded on a thread of the tool's while the
-            // finder measures the one before.
-            IConvertSource* const decoded = video.object;
-            video.object = new CPrefetchSource(decoded, kPicturesAhead);
-            decoded->Release();
+        }
+        // In the audio-video framework the finder's work on each sample
+        // outweighs its decoding: the samples are decoded on threads of the
+        // tool's meanwhile. The video framework is faster without (the
+        // pictures then stay in the cache of the core that measures them).
+        if (framework == FrameworkAudioVideo) {
+            ReadAhead(&audio.object, kAudioSamplesAhead);
+            ReadAhead(&video.object, kPicturesAhead);
         }
         // Both sources are required: a framework that reads one stream gets it twice.
         IConvertSource* videoSource = video.object ? video.object : audio.object;
