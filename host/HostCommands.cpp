@@ -19,7 +19,7 @@ constexpr double kHnsPerSecond = 10000000.0;
 // Samples read ahead of the finder in the audio-video framework: enough to
 // ride out uneven decoding times, few pictures enough to stay in the codec's
 // buffer pool.
-constexpr size_t kPicturesAhead = 4;
+constexpr size_t kPicturesAhead = 8;
 constexpr size_t kAudioSamplesAhead = 8;
 
 // Replaces *source by a source that reads `depth` samples ahead of it.
