@@ -81,19 +81,28 @@ int Unavailable(const Channels& channels, const char* what, VornCom::HResult res
     return kExitUnavailable;
 }
 
-}  // namespace
-
-int RunFind(const Options& options, const Channels& channels, FindResult* result) {
-    HostLibraries libraries;
+// Loads the libraries and creates the component's object `classId` into
+// `object`: kExitOk, or the exit status of the failure with its line printed.
+template <class Interface>
+int CreateComponent(HostLibraries& libraries, const Channels& channels, const VornCom::CLSID& classId,
+                    const char* what, Interface** object) {
     std::string message;
     if (!libraries.Load(&message)) {
         std::fprintf(channels.err, "vorn: %s\n", message.c_str());
         return kExitUnavailable;
     }
     VornCom::HResult created = 0;
+    *object = static_cast<Interface*>(libraries.CreateComponentObject(classId, &created));
+    return *object ? kExitOk : Unavailable(channels, what, created);
+}
+
+}  // namespace
+
+int RunFind(const Options& options, const Channels& channels, FindResult* result) {
+    HostLibraries libraries;
     Released<IVornContentFinder> finder;
-    finder.object = static_cast<IVornContentFinder*>(libraries.CreateComponentObject(CLSID_VornContentFinder, &created));
-    if (!finder.object) return Unavailable(channels, "content finder", created);
+    const int status = CreateComponent(libraries, channels, CLSID_VornContentFinder, "content finder", &finder.object);
+    if (status != kExitOk) return status;
 
     const int32_t framework = options.framework == "audio"   ? FrameworkAudio
                               : options.framework == "video" ? FrameworkVideo
@@ -171,15 +180,9 @@ int RunFind(const Options& options, const Channels& channels, FindResult* result
 
 int RunBeats(const Options& options, const Channels& channels, BeatResult* result) {
     HostLibraries libraries;
-    std::string message;
-    if (!libraries.Load(&message)) {
-        std::fprintf(channels.err, "vorn: %s\n", message.c_str());
-        return kExitUnavailable;
-    }
-    VornCom::HResult created = 0;
     Released<IVornBeatDetector> detector;
-    detector.object = static_cast<IVornBeatDetector*>(libraries.CreateComponentObject(CLSID_VornBeatDetector, &created));
-    if (!detector.object) return Unavailable(channels, "beat detector", created);
+    const int status = CreateComponent(libraries, channels, CLSID_VornBeatDetector, "beat detector", &detector.object);
+    if (status != kExitOk) return status;
 
     result->file = options.file;
     result->sensitivity = options.sensitivity.value_or(0.5);
