@@ -1,11 +1,19 @@
 #include "CodecManager.h"
 
 #include "CodecError.h"
+#include "CodecReadAhead.h"
 #include "CodecSource.h"
 #include "VornCodec.h"
 #include "VornString.h"
 
 namespace VornMultiZodivEruverter {
+namespace {
+
+// Samples a read-ahead source holds: enough to ride out uneven decoding
+// times, few enough that the pictures stay in the source's buffer pool.
+constexpr size_t kSamplesAhead = 8;
+
+}  // namespace
 
 CVornCodecManager::CVornCodecManager() = default;
 
@@ -40,17 +48,23 @@ IZulError* CVornCodecManager::OpenSource(const void* source, uint32_t option, IC
     if (!out) return CodecError(ErrInvalidArgument, where, "null pointer argument");
     *out = nullptr;
     if (!source) return CodecError(ErrInvalidArgument, where, "no file name");
-    if (option != kVornCodecAudio && option != kVornCodecVideo) {
+    const uint32_t stream = option & ~static_cast<uint32_t>(kVornCodecReadAhead);
+    if (stream != kVornCodecAudio && stream != kVornCodecVideo) {
         return CodecError(ErrInvalidArgument, where, "invalid option " + std::to_string(option));
     }
     const std::string path = VornPlatform::ToUtf8(static_cast<const VornChar*>(source));
     CVornCodecSource* opened = nullptr;
-    IZulError* error = CVornCodecSource::Open(path, option == kVornCodecVideo, &opened);
+    IZulError* error = CVornCodecSource::Open(path, stream == kVornCodecVideo, &opened);
     if (error) {
         if (m_sink) m_sink->OnMessage(error->GetMessage());
         return error;
     }
-    *out = opened;
+    if (option & kVornCodecReadAhead) {
+        *out = new CVornReadAheadSource(opened, kSamplesAhead);
+        opened->Release();
+    } else {
+        *out = opened;
+    }
     return nullptr;
 }
 

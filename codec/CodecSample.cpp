@@ -4,6 +4,11 @@
 
 #include <new>
 
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+}
+
 namespace VornMultiZodivEruverter {
 namespace {
 
@@ -34,6 +39,7 @@ void CBufferPool::Give(std::unique_ptr<uint8_t[]> buffer, size_t size) {
 }
 
 CVornCodecSample::~CVornCodecSample() {
+    av_frame_free(&m_picture);
     if (m_pool && m_buffer) m_pool->Give(std::move(m_buffer), m_capacity);
 }
 
@@ -62,9 +68,27 @@ IZulError* CVornCodecSample::GetTime(int64_t* start, int64_t* end) {
 IZulError* CVornCodecSample::GetData(uint8_t** data, int32_t* length) {
     if (!m_failure.empty()) return CodecError(ErrExternalFailure, "CVornCodecSample::GetData", m_failure);
     if (!data || !length) return CodecError(ErrInvalidArgument, "CVornCodecSample::GetData", "null pointer argument");
+    if (m_picture) {
+        const int chromaWidth = (m_width + 1) / 2;
+        const int chromaHeight = (m_height + 1) / 2;
+        uint8_t* const y = m_buffer.get();
+        uint8_t* const v = y + static_cast<size_t>(m_width) * m_height;
+        uint8_t* const u = v + static_cast<size_t>(chromaWidth) * chromaHeight;
+        av_image_copy_plane(y, m_width, m_picture->data[0], m_picture->linesize[0], m_width, m_height);
+        av_image_copy_plane(u, chromaWidth, m_picture->data[1], m_picture->linesize[1], chromaWidth, chromaHeight);
+        av_image_copy_plane(v, chromaWidth, m_picture->data[2], m_picture->linesize[2], chromaWidth, chromaHeight);
+        av_frame_free(&m_picture);
+    }
     *data = m_buffer ? m_buffer.get() + m_offset : nullptr;
     *length = static_cast<int32_t>(m_length);
     return nullptr;
+}
+
+void CVornCodecSample::DeferPicture(AVFrame* frame, int width, int height) {
+    av_frame_free(&m_picture);
+    m_picture = frame;
+    m_width = width;
+    m_height = height;
 }
 
 }  // namespace VornMultiZodivEruverter

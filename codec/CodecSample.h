@@ -11,6 +11,8 @@
 
 #include "VornConvert.h"
 
+struct AVFrame;
+
 namespace VornMultiZodivEruverter {
 
 // Buffers of one size that released samples hand back, so that a stream of
@@ -46,8 +48,15 @@ public:
     uint32_t VORN_STDCALL Release() override;
 
     IZulError* GetTime(int64_t* start, int64_t* end) override;
+    // The first call fills the buffer of a deferred picture; one thread at a time.
     IZulError* GetData(uint8_t** data, int32_t* length) override;
     size_t Length() const { return m_length; }
+
+    // Takes over `frame` (a decoded yuv420p picture of width x height, not
+    // null) and copies it into the buffer as YV12 when the data are first
+    // asked for, on the reader's thread: a source that reads ahead thus
+    // leaves the copying to the core that then reads the picture.
+    void DeferPicture(AVFrame* frame, int width, int height);
 
 private:
     virtual ~CVornCodecSample();
@@ -61,6 +70,9 @@ private:
     std::shared_ptr<CBufferPool> m_pool;
     size_t m_capacity = 0;
     std::string m_failure;
+    AVFrame* m_picture = nullptr;  // deferred: not yet copied into m_buffer
+    int m_width = 0;
+    int m_height = 0;
 };
 
 }  // namespace VornMultiZodivEruverter

@@ -102,25 +102,25 @@ IZulError* CVornCodecSource::OpenFile() {
         if (static_cast<int>(i) != m_streamIndex) m_format->streams[i]->discard = AVDISCARD_ALL;
     }
 
-    m_decoder = avcodec_alloc_context3(codec);
+    m_codec = codec;
     m_packet = av_packet_alloc();
     m_frame = av_frame_alloc();
-    if (!m_decoder || !m_packet || !m_frame) return CodecError(ErrNoResource, where, "out of memory");
-    result = avcodec_parameters_to_context(m_decoder, m_stream->codecpar);
-    if (result >= 0) {
-        m_decoder->pkt_timebase = m_stream->time_base;
-        // A few cores fewer than FFmpeg's own choice (one more than there are
-        // cores): they stay with the reader of the pictures and its host,
-        // which otherwise wait for the decoder's threads.
-        const int cores = static_cast<int>(std::thread::hardware_concurrency());
-        m_decoder->thread_count = m_video && cores > 4 ? cores - 3 : 0;
-        m_decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-        result = avcodec_open2(m_decoder, codec, nullptr);
-    }
+    if (!m_packet || !m_frame) return CodecError(ErrNoResource, where, "out of memory");
+    // Pictures are decoded on several threads: a few cores fewer than
+    // FFmpeg's own choice (one more than there are cores), which stay with
+    // the reader of the pictures and its host. Those threads start with the
+    // first picture asked for (a decoder on one thread checks the stream
+    // here): threads that idled since the file was opened are slow to get
+    // cores again, as after the audio scan of the audio-video framework.
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    m_decoderThreads = m_video && cores > 4 ? cores - 3 : 0;
+    result = OpenDecoder(m_video ? 1 : m_decoderThreads);
+    if (result == AVERROR(ENOMEM)) return CodecError(ErrNoResource, where, "out of memory");
     if (result < 0) {
         return CodecError(ErrExternalFailure, where, std::string("cannot open the ") + StreamKind(m_video) +
                                                          " decoder of " + quoted + ": " + ErrorText(result));
     }
+    m_threadsPending = m_video;
 
     m_originUs = m_format->start_time != AV_NOPTS_VALUE ? m_format->start_time : 0;
     if (m_format->duration != AV_NOPTS_VALUE && m_format->duration > 0) {
@@ -129,6 +129,18 @@ IZulError* CVornCodecSource::OpenFile() {
         m_durationHns = av_rescale_q(m_stream->duration, m_stream->time_base, kHnsBase);
     }
     return m_video ? SetUpVideo() : SetUpAudio();
+}
+
+int CVornCodecSource::OpenDecoder(int threads) {
+    avcodec_free_context(&m_decoder);
+    m_decoder = avcodec_alloc_context3(m_codec);
+    if (!m_decoder) return AVERROR(ENOMEM);
+    int result = avcodec_parameters_to_context(m_decoder, m_stream->codecpar);
+    if (result < 0) return result;
+    m_decoder->pkt_timebase = m_stream->time_base;
+    m_decoder->thread_count = threads;
+    m_decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    return avcodec_open2(m_decoder, m_codec, nullptr);
 }
 
 IZulError* CVornCodecSource::SetUpAudio() {
@@ -277,6 +289,10 @@ IConvertSample* CVornCodecSource::NoteError(int code) {
 }
 
 IConvertSample* CVornCodecSource::GetNextSample() {
+    if (m_threadsPending && !m_stopped && m_state != State::Ended) {
+        m_threadsPending = false;
+        if (const int result = OpenDecoder(m_decoderThreads); result < 0) return Failure("cannot decode", result);
+    }
     while (!m_stopped && m_state != State::Ended) {
         int result = avcodec_receive_frame(m_decoder, m_frame);
         if (result == 0) {
@@ -402,31 +418,36 @@ IConvertSample* CVornCodecSource::VideoSample() {
 
     const int width = m_videoInfo.bmiHeader.width;
     const int height = m_videoInfo.bmiHeader.height;
-    const int chromaWidth = (width + 1) / 2;
-    const int chromaHeight = (height + 1) / 2;
-    // Every byte is written below: the buffer needs no clearing.
     const size_t pictureBytes = m_videoInfo.bmiHeader.sizeImage;
     std::unique_ptr<uint8_t[]> data = m_pictures->Take(pictureBytes);
     if (!data) return Failure("cannot convert", AVERROR(ENOMEM));
-    uint8_t* const y = data.get();
-    uint8_t* const v = y + static_cast<size_t>(width) * height;
-    uint8_t* const u = v + static_cast<size_t>(chromaWidth) * chromaHeight;
+    const int64_t sampleStart = startHns - m_seekHns;
+    const int64_t sampleEnd = startHns + durationHns - m_seekHns;
     const AVPixelFormat format = static_cast<AVPixelFormat>(m_frame->format);
     if ((format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) && m_frame->width == width &&
         m_frame->height == height) {
-        av_image_copy_plane(y, width, m_frame->data[0], m_frame->linesize[0], width, height);
-        av_image_copy_plane(u, chromaWidth, m_frame->data[1], m_frame->linesize[1], chromaWidth, chromaHeight);
-        av_image_copy_plane(v, chromaWidth, m_frame->data[2], m_frame->linesize[2], chromaWidth, chromaHeight);
-    } else {
-        m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height, format, width, height,
-                                        AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (!m_scaler) return Failure("cannot convert", AVERROR(EINVAL));
-        uint8_t* planes[4] = {y, u, v, nullptr};
-        const int strides[4] = {width, chromaWidth, chromaWidth, 0};
-        sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);
+        // The planes are copied as they stand, when the reader asks for them.
+        AVFrame* const picture = av_frame_alloc();
+        if (!picture) return Failure("cannot convert", AVERROR(ENOMEM));
+        av_frame_move_ref(picture, m_frame);
+        CVornCodecSample* const sample =
+            new CVornCodecSample(sampleStart, sampleEnd, std::move(data), 0, pictureBytes, m_pictures, pictureBytes);
+        sample->DeferPicture(picture, width, height);
+        return sample;
     }
-    return new CVornCodecSample(startHns - m_seekHns, startHns + durationHns - m_seekHns, std::move(data), 0,
-                                pictureBytes, m_pictures, pictureBytes);
+    // Every byte is written: the buffer needs no clearing.
+    m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height, format, width, height,
+                                    AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!m_scaler) return Failure("cannot convert", AVERROR(EINVAL));
+    const int chromaWidth = (width + 1) / 2;
+    const int chromaHeight = (height + 1) / 2;
+    uint8_t* const y = data.get();
+    uint8_t* const v = y + static_cast<size_t>(width) * height;
+    uint8_t* const u = v + static_cast<size_t>(chromaWidth) * chromaHeight;
+    uint8_t* planes[4] = {y, u, v, nullptr};
+    const int strides[4] = {width, chromaWidth, chromaWidth, 0};
+    sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);
+    return new CVornCodecSample(sampleStart, sampleEnd, std::move(data), 0, pictureBytes, m_pictures, pictureBytes);
 }
 
 }  // namespace VornMultiZodivEruverter

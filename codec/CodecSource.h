@@ -8,6 +8,7 @@
 #include "CodecSample.h"
 #include "VornConvert.h"
 
+struct AVCodec;
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -46,6 +47,9 @@ private:
     CVornCodecSource(bool video, std::string path);
     virtual ~CVornCodecSource();
     IZulError* OpenFile();
+    // (Re)creates the decoder of the stream on `threads` threads (0: as
+    // many as FFmpeg chooses); an FFmpeg error code when that fails.
+    int OpenDecoder(int threads);
     IZulError* SetUpAudio();
     IZulError* SetUpVideo();
     // Positions the demuxer at the key frame at or before `targetHns` and
@@ -67,7 +71,10 @@ private:
     bool m_video;
     std::string m_path;
     AVFormatContext* m_format = nullptr;
+    const AVCodec* m_codec = nullptr;
     AVCodecContext* m_decoder = nullptr;
+    int m_decoderThreads = 0;
+    bool m_threadsPending = false;  // m_decoder checked the stream on one thread only
     AVStream* m_stream = nullptr;
     int m_streamIndex = -1;
     AVPacket* m_packet = nullptr;

@@ -8,7 +8,6 @@
 #include <fstream>
 
 #include "HostLibraries.h"
-#include "HostPrefetch.h"
 #include "HostProgress.h"
 #include "VornString.h"
 
@@ -16,19 +15,6 @@ namespace VornHost {
 namespace {
 
 constexpr double kHnsPerSecond = 10000000.0;
-// Samples read ahead of the finder in the audio-video framework: enough to
-// ride out uneven decoding times, few pictures enough to stay in the codec's
-// buffer pool.
-constexpr size_t kPicturesAhead = 8;
-constexpr size_t kAudioSamplesAhead = 8;
-
-// Replaces *source by a source that reads `depth` samples ahead of it.
-void ReadAhead(IConvertSource** source, size_t depth) {
-    IConvertSource* const decoded = *source;
-    *source = new CPrefetchSource(decoded, depth);
-    decoded->Release();
-}
-
 int64_t ToHns(double seconds) { return static_cast<int64_t>(std::llround(seconds * kHnsPerSecond)); }
 
 // Prints the error object as one line and releases it; the exit status it calls for.
@@ -120,21 +106,14 @@ int RunFind(const Options& options, const Channels& channels, FindResult* result
         Released<IConvertSource> audio;
         Released<IConvertSource> video;
         IZulError* error = nullptr;
+        // The samples decode on threads of the library's, ahead of the finder's work on them.
         if (framework != FrameworkVideo) {
-            audio.object = libraries.OpenSource(options.file, kVornCodecAudio, &error);
+            audio.object = libraries.OpenSource(options.file, kVornCodecAudio | kVornCodecReadAhead, &error);
             if (error) return ReportError(channels, error);
         }
         if (framework != FrameworkAudio) {
-            video.object = libraries.OpenSource(options.file, kVornCodecVideo, &error);
+            video.object = libraries.OpenSource(options.file, kVornCodecVideo | kVornCodecReadAhead, &error);
             if (error) return ReportError(channels, error);
-        }
-        // In the audio-video framework the finder's work on each sample
-        // outweighs its decoding: the samples are decoded on threads of the
-        // tool's meanwhile. The video framework is faster without (the
-        // pictures then stay in the cache of the core that measures them).
-        if (framework == FrameworkAudioVideo) {
-            ReadAhead(&audio.object, kAudioSamplesAhead);
-            ReadAhead(&video.object, kPicturesAhead);
         }
         // Both sources are required: a framework that reads one stream gets it twice.
         IConvertSource* videoSource = video.object ? video.object : audio.object;
@@ -190,7 +169,8 @@ int RunBeats(const Options& options, const Channels& channels, BeatResult* resul
     ConsoleProgress progress(channels.progress ? channels.err : nullptr);
     progress.Begin("beats");
     // An end of 0 reads to the end of the source.
-    IZulError* error = detector.object->AnalyzeSource(path.c_str(), kVornCodecAudio, ToHns(options.startSeconds),
+    IZulError* error = detector.object->AnalyzeSource(path.c_str(), kVornCodecAudio | kVornCodecReadAhead,
+                                                      ToHns(options.startSeconds),
                                                       options.endSeconds ? ToHns(*options.endSeconds) : 0, &progress);
     progress.Finish();
     if (error) return ReportError(channels, error);

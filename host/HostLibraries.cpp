@@ -91,7 +91,7 @@ void* HostLibraries::CreateComponentObject(const VornCom::CLSID& classId, VornCo
     return *result == VornCom::kSOk ? object : nullptr;
 }
 
-IConvertSource* HostLibraries::OpenSource(const std::string& path, VornCodecOption option, IZulError** error) const {
+IConvertSource* HostLibraries::OpenSource(const std::string& path, uint32_t option, IZulError** error) const {
     const VornPlatform::VornString wide = VornPlatform::FromUtf8(path);
     IConvertSource* source = nullptr;
     *error = m_manager->OpenSource(wide.c_str(), option, &source, 0);

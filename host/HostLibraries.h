@@ -31,7 +31,7 @@ public:
     void* CreateComponentObject(const VornCom::CLSID& classId, VornCom::HResult* result) const;
 
     // Opens a stream of a file; null and an error object in *error on failure.
-    IConvertSource* OpenSource(const std::string& path, VornCodecOption option, IZulError** error) const;
+    IConvertSource* OpenSource(const std::string& path, uint32_t option, IZulError** error) const;
 
 private:
     void Unload();

@@ -12,7 +12,9 @@
 // interface whose OpenSource opens a file:
 //
 //   source  the file path, a zero-terminated UTF-16 string (const VornChar*)
-//   option  kVornCodecAudio or kVornCodecVideo: which stream of the file
+//   option  kVornCodecAudio or kVornCodecVideo: which stream of the file,
+//           with kVornCodecReadAhead added for a source that decodes on a
+//           thread of its own, a few samples ahead of its reader
 //   out     the new IConvertSource, one reference for the caller
 //
 // It returns null or an error object (code ErrInvalidArgument for a null
@@ -34,6 +36,8 @@
 // t (rounded up to the next sample), the first picture is the first one
 // that starts at or after t. Before the first Seek a source reads from the
 // container's start. Stop ends the delivery until the next Seek.
+// A read-ahead source delivers the same samples, decoding up to eight ahead
+// of its reader from the first Seek or GetNextSample on.
 // A decoding failure that ends the stream arrives as a sample whose GetTime
 // and GetData return an error object; GetNextSample gives null after it.
 // QueryInterface of a source answers only IID_IUnknown: a source offers no
@@ -49,6 +53,7 @@ namespace VornMultiZodivEruverter {
 enum VornCodecOption : uint32_t {
     kVornCodecAudio = 0,  // the file's best audio stream
     kVornCodecVideo = 1,  // the file's best video stream (cover pictures are not video)
+    kVornCodecReadAhead = 0x10,  // added to either: decoding on a thread of the source's
 };
 
 // The file name the component's loader looks for.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -139,6 +140,8 @@ TEST_F(Codec, RefusesWrongArgumentsAndUnknownClasses) {
     EXPECT_EQ(source, nullptr);
     EXPECT_EQ(Describe(m_manager->OpenSource(path.c_str(), 7, &source, 0)),
               "1 CVornCodecManager::OpenSource: invalid option 7");
+    EXPECT_EQ(Describe(m_manager->OpenSource(path.c_str(), kVornCodecReadAhead | 2, &source, 0)),
+              "1 CVornCodecManager::OpenSource: invalid option 18");
     EXPECT_EQ(Describe(m_manager->OpenSource(path.c_str(), kVornCodecAudio, nullptr, 0)),
               "1 CVornCodecManager::OpenSource: null pointer argument");
 
@@ -332,6 +335,57 @@ TEST_F(Codec, StopEndsDeliveryUntilTheNextSeek) {
     ASSERT_EQ(Describe(source->Seek(0)), "ok");
     EXPECT_EQ(ReadPcm(source).size(), size_t{3 * 22050});
     EXPECT_EQ(source->Release(), 0u);
+}
+
+// A source that decodes ahead on a thread of its own gives the samples of a
+// plain one, from the start and after seeks, and stops with it.
+TEST_F(Codec, ReadAheadSourcesDeliverWhatPlainSourcesDeliver) {
+    std::vector<std::pair<std::string, uint32_t>> cases = {
+        {"late-audio.mkv", kVornCodecVideo}, {"surround.m4a", kVornCodecAudio}, {"stereo.mp3", kVornCodecAudio}};
+    if (HasEncoder("libx264")) {
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=s=320x240:r=25:d=3 -c:v libx264 -preset fast -g 12 -bf 2 " +
+                           s_dir->Path("ahead.mp4").string()));
+        cases.emplace_back("ahead.mp4", kVornCodecVideo);
+    }
+    for (const auto& [file, stream] : cases) {
+        SCOPED_TRACE(file);
+        IConvertSource* plain = Open(file, stream);
+        IConvertSource* ahead = Open(file, stream | kVornCodecReadAhead);
+        ASSERT_NE(plain, nullptr);
+        ASSERT_NE(ahead, nullptr);
+        EXPECT_EQ(ahead->GetDuration(), plain->GetDuration());
+        EXPECT_EQ(ahead->IsUncompressed(), 1);
+        uint8_t plainFormat[112] = {0};
+        uint8_t aheadFormat[112] = {0};
+        EXPECT_EQ(Describe(plain->GetWaveFormat(plainFormat, sizeof plainFormat)), "ok");
+        EXPECT_EQ(Describe(ahead->GetWaveFormat(aheadFormat, sizeof aheadFormat)), "ok");
+        EXPECT_EQ(std::memcmp(plainFormat, aheadFormat, sizeof plainFormat), 0);
+        for (int64_t target : {int64_t{-1}, int64_t{15300000}, int64_t{0}}) {
+            SCOPED_TRACE(target);
+            if (target >= 0) {
+                ASSERT_EQ(Describe(plain->Seek(target)), "ok");
+                ASSERT_EQ(Describe(ahead->Seek(target)), "ok");
+            }
+            const std::vector<Picture> expected = ReadPictures(plain, 100000);
+            const std::vector<Picture> got = ReadPictures(ahead, 100000);
+            ASSERT_GT(expected.size(), 10u);
+            ASSERT_EQ(got.size(), expected.size());
+            for (size_t i = 0; i < got.size(); ++i) {
+                ASSERT_EQ(got[i].start, expected[i].start) << i;
+                ASSERT_EQ(got[i].end, expected[i].end) << i;
+                ASSERT_TRUE(got[i].bytes == expected[i].bytes) << i;
+            }
+            EXPECT_EQ(ahead->GetNextSample(), nullptr);
+        }
+        ASSERT_EQ(Describe(ahead->Seek(0)), "ok");
+        IConvertSample* first = ahead->GetNextSample();
+        ASSERT_NE(first, nullptr);
+        first->Release();
+        ahead->Stop();
+        EXPECT_EQ(ahead->GetNextSample(), nullptr);
+        EXPECT_EQ(plain->Release(), 0u);
+        EXPECT_EQ(ahead->Release(), 0u);
+    }
 }
 
 // Picture buffers go back to a pool when their samples are released; samples

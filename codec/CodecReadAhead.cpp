@@ -1,20 +1,22 @@
-#include "HostPrefetch.h"
+#include "CodecReadAhead.h"
+
+#include <algorithm>
 
 #include <system_error>
 
-namespace VornHost {
+namespace VornMultiZodivEruverter {
 
-CPrefetchSource::CPrefetchSource(IConvertSource* inner, size_t depth)
-    : m_inner(inner), m_depth(depth > 0 ? depth : 1) {
+CVornReadAheadSource::CVornReadAheadSource(IConvertSource* inner, size_t depth)
+    : m_inner(inner), m_depth(std::max<size_t>(depth, 1)), m_wakeBatch(std::max<size_t>(m_depth / 2, 1)) {
     m_inner->AddRef();
 }
 
-CPrefetchSource::~CPrefetchSource() {
+CVornReadAheadSource::~CVornReadAheadSource() {
     StopReading();
     m_inner->Release();
 }
 
-VornCom::HResult VORN_STDCALL CPrefetchSource::QueryInterface(const VornCom::IID& iid, void** out) {
+VornCom::HResult VORN_STDCALL CVornReadAheadSource::QueryInterface(const VornCom::IID& iid, void** out) {
     if (!out) return VornCom::kEInvalidArg;
     if (iid != VornCom::IID_IUnknown) {
         *out = nullptr;
@@ -25,33 +27,33 @@ VornCom::HResult VORN_STDCALL CPrefetchSource::QueryInterface(const VornCom::IID
     return VornCom::kSOk;
 }
 
-uint32_t VORN_STDCALL CPrefetchSource::Release() {
+uint32_t VORN_STDCALL CVornReadAheadSource::Release() {
     const uint32_t count = --m_refs;
     if (count == 0) delete this;
     return count;
 }
 
-const VornCom::AM_MEDIA_TYPE* CPrefetchSource::GetMediaType() {
+const VornCom::AM_MEDIA_TYPE* CVornReadAheadSource::GetMediaType() {
     std::lock_guard<std::mutex> lock(m_innerMutex);
     return m_inner->GetMediaType();
 }
 
-IZulError* CPrefetchSource::GetWaveFormat(void* destination, int32_t size) {
+IZulError* CVornReadAheadSource::GetWaveFormat(void* destination, int32_t size) {
     std::lock_guard<std::mutex> lock(m_innerMutex);
     return m_inner->GetWaveFormat(destination, size);
 }
 
-int64_t CPrefetchSource::GetDuration() {
+int64_t CVornReadAheadSource::GetDuration() {
     std::lock_guard<std::mutex> lock(m_innerMutex);
     return m_inner->GetDuration();
 }
 
-int32_t CPrefetchSource::IsUncompressed() {
+int32_t CVornReadAheadSource::IsUncompressed() {
     std::lock_guard<std::mutex> lock(m_innerMutex);
     return m_inner->IsUncompressed();
 }
 
-IZulError* CPrefetchSource::Seek(int64_t start) {
+IZulError* CVornReadAheadSource::Seek(int64_t start) {
     StopReading();
     IZulError* error = nullptr;
     {
@@ -63,7 +65,7 @@ IZulError* CPrefetchSource::Seek(int64_t start) {
     return error;
 }
 
-void CPrefetchSource::Stop() {
+void CVornReadAheadSource::Stop() {
     StopReading();
     {
         std::lock_guard<std::mutex> lock(m_innerMutex);
@@ -72,7 +74,7 @@ void CPrefetchSource::Stop() {
     m_direct = true;
 }
 
-IConvertSample* CPrefetchSource::GetNextSample() {
+IConvertSample* CVornReadAheadSource::GetNextSample() {
     if (m_direct || m_noThread) {
         std::lock_guard<std::mutex> lock(m_innerMutex);
         return m_inner->GetNextSample();
@@ -90,7 +92,7 @@ IConvertSample* CPrefetchSource::GetNextSample() {
     return sample;
 }
 
-void CPrefetchSource::StartReading() {
+void CVornReadAheadSource::StartReading() {
     if (m_thread.joinable() || m_noThread) return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -98,14 +100,14 @@ void CPrefetchSource::StartReading() {
         m_quit = false;
     }
     try {
-        m_thread = std::thread(&CPrefetchSource::ReadAhead, this);
+        m_thread = std::thread(&CVornReadAheadSource::ReadAhead, this);
     } catch (const std::system_error&) {
         // Without a thread the samples are read on the caller's thread.
         m_noThread = true;
     }
 }
 
-void CPrefetchSource::StopReading() {
+void CVornReadAheadSource::StopReading() {
     std::deque<IConvertSample*> queued;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -122,7 +124,7 @@ void CPrefetchSource::StopReading() {
     for (IConvertSample* sample : queued) sample->Release();
 }
 
-void CPrefetchSource::ReadAhead() {
+void CVornReadAheadSource::ReadAhead() {
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -145,10 +147,13 @@ void CPrefetchSource::ReadAhead() {
         } else {
             m_ended = true;
         }
+        // A waiting reader is woken for a few samples at a time: a wake-up
+        // per sample would cost more than the decoding of a short one.
+        const bool wake = !sample || m_queue.size() >= m_wakeBatch;
         lock.unlock();
-        m_changed.notify_all();
+        if (wake) m_changed.notify_all();
         if (!sample) return;
     }
 }
 
-}  // namespace VornHost
+}  // namespace VornMultiZodivEruverter

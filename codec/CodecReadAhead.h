@@ -1,11 +1,11 @@
-// A source that reads ahead: it wraps a host's IConvertSource and pulls its
-// samples on a thread of its own into a small bounded queue, so that the
-// decoding of the next pictures overlaps with the reader's work on the
-// current one. The reader drives it from one thread, as it would drive the
-// wrapped source; every slot gives what the wrapped source gives, in the
-// same order. Calls into the wrapped source are serialised.
-#ifndef VORN_HOST_HOSTPREFETCH_H
-#define VORN_HOST_HOSTPREFETCH_H
+// A source that reads ahead: it wraps an IConvertSource and pulls its
+// samples on a thread of its own into a bounded queue, so that the decoding
+// of the next samples overlaps with the reader's work on the current one.
+// The reader drives it from one thread, as it would drive the wrapped
+// source; every slot gives what the wrapped source gives, in the same
+// order. Calls into the wrapped source are serialised.
+#ifndef VORN_CODEC_CODECREADAHEAD_H
+#define VORN_CODEC_CODECREADAHEAD_H
 
 #include <atomic>
 #include <condition_variable>
@@ -16,17 +16,15 @@
 
 #include "VornConvert.h"
 
-namespace VornHost {
+namespace VornMultiZodivEruverter {
 
-using namespace VornMultiZodivEruverter;
-
-class CPrefetchSource final : public IConvertSource {
+class CVornReadAheadSource final : public IConvertSource {
 public:
     // Takes a reference on `inner` (not null) and holds at most `depth`
     // samples (at least 1) read ahead. The object starts with one reference.
-    CPrefetchSource(IConvertSource* inner, size_t depth);
-    CPrefetchSource(const CPrefetchSource&) = delete;
-    CPrefetchSource& operator=(const CPrefetchSource&) = delete;
+    CVornReadAheadSource(IConvertSource* inner, size_t depth);
+    CVornReadAheadSource(const CVornReadAheadSource&) = delete;
+    CVornReadAheadSource& operator=(const CVornReadAheadSource&) = delete;
 
     // Answers IID_IUnknown only.
     VornCom::HResult VORN_STDCALL QueryInterface(const VornCom::IID& iid, void** out) override;
@@ -49,7 +47,7 @@ public:
     int32_t IsUncompressed() override;
 
 private:
-    ~CPrefetchSource();
+    ~CVornReadAheadSource();
     void StartReading();
     // Joins the thread and releases the samples it queued; idle afterwards.
     void StopReading();
@@ -58,6 +56,7 @@ private:
     std::atomic<uint32_t> m_refs{1};
     IConvertSource* const m_inner;
     const size_t m_depth;
+    const size_t m_wakeBatch;  // queued samples that wake a waiting reader
     std::mutex m_innerMutex;  // held around every call into m_inner
 
     std::mutex m_mutex;  // guards the fields below
@@ -72,6 +71,6 @@ private:
     bool m_noThread = false;  // no thread could be started: every call is direct
 };
 
-}  // namespace VornHost
+}  // namespace VornMultiZodivEruverter
 
 #endif

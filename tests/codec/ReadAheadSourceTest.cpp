@@ -1,15 +1,14 @@
-// The tool's read-ahead source around a fake source: every slot forwarded,
+// The read-ahead source around a fake source: every slot forwarded,
 // the samples in order and each released once, on every path.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "FakeSource.h"
-#include "HostPrefetch.h"
+#include "CodecReadAhead.h"
 
 namespace {
 
-using VornHost::CPrefetchSource;
 using VornTest::Describe;
 using VornTest::FakeSource;
 using namespace VornMultiZodivEruverter;
@@ -45,12 +44,12 @@ std::vector<int> Read(IConvertSource* source, int limit = 1000) {
     return values;
 }
 
-TEST(PrefetchSource, ForwardsEverySlotAndReleasesTheWrappedSource) {
+TEST(ReadAheadSource, ForwardsEverySlotAndReleasesTheWrappedSource) {
     FakeSource inner;
     inner.SetAudioFormat(2, 48000);
     inner.duration = 1234;
     AddSamples(inner, 20);
-    CPrefetchSource* source = new CPrefetchSource(&inner, 3);
+    CVornReadAheadSource* source = new CVornReadAheadSource(&inner, 3);
     EXPECT_EQ(inner.References(), 2);
 
     EXPECT_EQ(source->GetMediaType(), inner.GetMediaType());
@@ -84,10 +83,10 @@ TEST(PrefetchSource, ForwardsEverySlotAndReleasesTheWrappedSource) {
     EXPECT_EQ(inner.hostErrorsReleased, 1);
 }
 
-TEST(PrefetchSource, SeekRestartsTheReadingAndPassesFailuresOn) {
+TEST(ReadAheadSource, SeekRestartsTheReadingAndPassesFailuresOn) {
     FakeSource inner;
     AddSamples(inner, 30);
-    CPrefetchSource* source = new CPrefetchSource(&inner, 4);
+    CVornReadAheadSource* source = new CVornReadAheadSource(&inner, 4);
     EXPECT_EQ(Read(source, 2), (std::vector<int>{0, 1}));
 
     // The fake source starts again at its first sample after every seek.
@@ -115,11 +114,11 @@ TEST(PrefetchSource, SeekRestartsTheReadingAndPassesFailuresOn) {
     EXPECT_EQ(inner.hostErrorsReleased, 1);
 }
 
-TEST(PrefetchSource, StopReleasesTheQueuedSamplesBeforeStoppingTheWrappedSource) {
+TEST(ReadAheadSource, StopReleasesTheQueuedSamplesBeforeStoppingTheWrappedSource) {
     FakeSource inner;
     AddSamples(inner, 50);
     const size_t depth = 5;
-    CPrefetchSource* source = new CPrefetchSource(&inner, depth);
+    CVornReadAheadSource* source = new CVornReadAheadSource(&inner, depth);
     EXPECT_EQ(Describe(source->Seek(0)), "ok");
     EXPECT_EQ(Read(source, 1), (std::vector<int>{0}));
 
@@ -144,22 +143,22 @@ TEST(PrefetchSource, StopReleasesTheQueuedSamplesBeforeStoppingTheWrappedSource)
     EXPECT_EQ(inner.stopCalls, 1);
 }
 
-TEST(PrefetchSource, PassesFailedSamplesOnInTheirPlace) {
+TEST(ReadAheadSource, PassesFailedSamplesOnInTheirPlace) {
     FakeSource inner;
     AddSamples(inner, 6);
     inner.failGetTimeAt = 2;
     inner.failGetDataAt = 4;
     inner.nullDataAt = -1;
-    CPrefetchSource* source = new CPrefetchSource(&inner, 1);
+    CVornReadAheadSource* source = new CVornReadAheadSource(&inner, 1);
     EXPECT_EQ(Read(source), (std::vector<int>{0, 1, -1, 3, -1, 5}));
     source->Release();
     EXPECT_EQ(inner.samplesReleased, 6);
     EXPECT_EQ(inner.hostErrorsReleased, 2);
 }
 
-TEST(PrefetchSource, EmptySourceEndsAtOnceAndAgainAfterASeek) {
+TEST(ReadAheadSource, EmptySourceEndsAtOnceAndAgainAfterASeek) {
     FakeSource inner;
-    CPrefetchSource* source = new CPrefetchSource(&inner, 0);
+    CVornReadAheadSource* source = new CVornReadAheadSource(&inner, 0);
     EXPECT_EQ(source->GetNextSample(), nullptr);
     EXPECT_EQ(source->GetNextSample(), nullptr);
     EXPECT_EQ(Describe(source->Seek(0)), "ok");
