@@ -14,6 +14,8 @@ struct FftComplex {
 };
 static_assert(sizeof(FftComplex) == 8, "a buffer is pairs of 32-bit floats");
 
+struct FftTables;
+
 class CFft {
 public:
     static constexpr int32_t kSize = 1024;
@@ -45,20 +47,9 @@ public:
 private:
     bool BuildTables();
 
-    struct SwapPair {
-        int32_t i;
-        int32_t j;
-    };
-    struct Twiddle {
-        double wpr;  // -2 sin²(θ/2)
-        double wpi;  // -sin θ
-    };
-
     int32_t m_status;
     int32_t m_tableMarker;  // kLog2Size once the tables exist, -1 before
-    int32_t m_swapCount;
-    SwapPair* m_swaps;
-    Twiddle* m_twiddles;  // one per stage
+    FftTables* m_tables;
 };
 
 }  // namespace VornMultiZodivEruverter

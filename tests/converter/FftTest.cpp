@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Fft.h"
+#include "FftKernels.h"
 
 namespace VornTest {
 namespace {
@@ -50,6 +55,113 @@ TEST(Fft, TransformAgreesWithDirectTransformToSinglePrecision) {
         EXPECT_LT(worst, largest * 1e-6) << "round " << round;
     }
     CFft::FreeBuffer(buffer);
+}
+
+// The transform as it was first written: per stage the twiddle advanced by
+// the trigonometric recurrence, every block's butterfly for one twiddle
+// before the next. The kernels must give exactly its bits. Each stage's
+// twiddles are appended to `twiddles` as (wr, wi).
+void RecurrenceTransform(FftComplex* buffer, std::vector<std::pair<double, double>>& twiddles) {
+    constexpr int32_t kSize = CFft::kSize;
+    for (int32_t i = 1; i < kSize - 1; ++i) {
+        int32_t j = 0;
+        for (int32_t bit = 0; bit < CFft::kLog2Size; ++bit) j |= ((i >> bit) & 1) << (CFft::kLog2Size - 1 - bit);
+        if (i < j) std::swap(buffer[i], buffer[j]);
+    }
+    for (int32_t half = 1; half < kSize; half <<= 1) {
+        const int32_t length = half << 1;
+        const double theta = 2.0 * kPi / length;
+        const double sinHalf = std::sin(0.5 * theta);
+        const double wpr = -2.0 * sinHalf * sinHalf;
+        const double wpi = -std::sin(theta);
+        double wr = 1.0;
+        double wi = 0.0;
+        for (int32_t m = 0; m < half; ++m) {
+            twiddles.emplace_back(wr, wi);
+            for (int32_t i = m; i < kSize; i += length) {
+                FftComplex& a = buffer[i];
+                FftComplex& b = buffer[i + half];
+                const float tr = static_cast<float>(wr * b.re - wi * b.im);
+                const float ti = static_cast<float>(wr * b.im + wi * b.re);
+                b.re = a.re - tr;
+                b.im = a.im - ti;
+                a.re += tr;
+                a.im += ti;
+            }
+            const double previous = wr;
+            wr = wr * wpr - wi * wpi + wr;
+            wi = wi * wpr + previous * wpi + wi;
+        }
+    }
+}
+
+struct InputCase {
+    const char* name;
+    float (*value)(std::mt19937& random, int n);
+};
+
+float Uniform(std::mt19937& random, int) { return std::uniform_real_distribution<float>(-1.0f, 1.0f)(random); }
+// Up to 2^100: ten stages grow the values by at most 2^10 and stay finite.
+float Large(std::mt19937& random, int n) { return Uniform(random, n) * 0x1p100f; }
+// Down to 2^-140: products and sums in the subnormal range.
+float Small(std::mt19937& random, int n) { return Uniform(random, n) * 0x1p-126f * (n % 3 == 0 ? 0x1p-14f : 1.0f); }
+// Exponents from -60 to 60 side by side: sums that cancel and that lose the smaller term.
+float MixedExponents(std::mt19937& random, int n) {
+    const int exponent = std::uniform_int_distribution<int>(-60, 60)(random);
+    return std::ldexp(Uniform(random, n), exponent);
+}
+// 16-bit samples of a tone with zero imaginary parts, as the audio container feeds it.
+float Tone(std::mt19937& random, int n) {
+    return n % 2 == 1 ? 0.0f : std::round(30000.0f * std::sin(0.37f * static_cast<float>(n / 2)) + Uniform(random, n));
+}
+float Zero(std::mt19937&, int n) { return n == 2 ? -0.0f : 0.0f; }
+
+TEST(Fft, KernelsGiveTheRecurrenceTransformBitForBit) {
+    static constexpr InputCase kCases[] = {{"uniform", &Uniform}, {"large", &Large},   {"small", &Small},
+                                           {"mixed", &MixedExponents}, {"tone", &Tone}, {"zero", &Zero}};
+    FftTables tables;
+    FftFillTables(&tables);
+    std::vector<std::pair<double, double>> twiddles;
+    CFft fft;
+    std::mt19937 random(11);
+    std::vector<FftComplex> input(CFft::kSize);
+    std::vector<FftComplex> expected(CFft::kSize);
+    std::vector<FftComplex> scalar(CFft::kSize);
+    // One point more, so that the vector kernel also runs on a buffer that
+    // starts 8 bytes past a 16-byte boundary.
+    std::vector<FftComplex> vector(CFft::kSize + 1);
+    std::vector<FftComplex> member(CFft::kSize);
+    for (const InputCase& c : kCases) {
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(std::string(c.name) + " round " + std::to_string(round));
+            for (int n = 0; n < CFft::kSize; ++n) input[n] = {c.value(random, 2 * n), c.value(random, 2 * n + 1)};
+            expected = input;
+            twiddles.clear();
+            RecurrenceTransform(expected.data(), twiddles);
+            scalar = input;
+            FftTransformScalar(scalar.data(), tables);
+            FftComplex* shifted = vector.data() + round;
+            std::copy(input.begin(), input.end(), shifted);
+            FftTransformVector(shifted, tables);
+            member = input;
+            fft.Transform(member.data());
+            ASSERT_EQ(fft.GetStatus(), CFft::kOk);
+            const size_t bytes = sizeof(FftComplex) * CFft::kSize;
+            EXPECT_EQ(std::memcmp(scalar.data(), expected.data(), bytes), 0);
+            EXPECT_EQ(std::memcmp(shifted, expected.data(), bytes), 0);
+            EXPECT_EQ(std::memcmp(member.data(), expected.data(), bytes), 0);
+            // The transform really ran: not the input, and finite throughout.
+            EXPECT_NE(std::memcmp(expected.data(), input.data(), bytes), 0);
+            for (const FftComplex& v : expected) ASSERT_TRUE(std::isfinite(v.re) && std::isfinite(v.im));
+        }
+    }
+    // The same doubles as the recurrence, in the order of the stages: a twiddle
+    // a few units in the last place off rarely moves a float of the result.
+    ASSERT_EQ(twiddles.size(), static_cast<size_t>(CFft::kSize - 1));
+    for (int32_t k = 1; k < CFft::kSize; ++k) {
+        EXPECT_EQ(tables.twiddleRe[k], twiddles[k - 1].first) << k;
+        EXPECT_EQ(tables.twiddleIm[k], twiddles[k - 1].second) << k;
+    }
 }
 
 TEST(Fft, HammingWindowStartsAt008AndIsSymmetric) {

@@ -1,0 +1,41 @@
+// The tables and butterfly kernels behind CFft::Transform, each kernel in a
+// scalar reference and a vector form that gives the same bits. The vector
+// form uses 128-bit double and float instructions where the target has them
+// (SSE2); elsewhere it is the scalar reference under the vector name.
+#ifndef VORN_CONVERTER_FFTKERNELS_H
+#define VORN_CONVERTER_FFTKERNELS_H
+
+#include <cstdint>
+
+#include "Fft.h"
+
+namespace VornMultiZodivEruverter {
+
+struct FftSwapPair {
+    int32_t i;
+    int32_t j;
+};
+
+// Everything a transform of CFft::kSize points reads besides its buffer.
+// The twiddles of the stage whose butterflies span `half` points are
+// twiddleRe[half + m] and twiddleIm[half + m] for m < half (index 0 is
+// unused): the sequence of the classic per-stage trigonometric recurrence,
+// the values the transform has always used.
+struct FftTables {
+    int32_t swapCount;
+    FftSwapPair swaps[CFft::kSize / 2];
+    double twiddleRe[CFft::kSize];
+    double twiddleIm[CFft::kSize];
+};
+
+void FftFillTables(FftTables* tables);
+
+// The bit-reversal permutation followed by the butterflies of every stage:
+// the forward transform of CFft::kSize points in place. Any alignment of
+// `buffer`; both forms give the same bits for every input.
+void FftTransformScalar(FftComplex* buffer, const FftTables& tables);
+void FftTransformVector(FftComplex* buffer, const FftTables& tables);
+
+}  // namespace VornMultiZodivEruverter
+
+#endif

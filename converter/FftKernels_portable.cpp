@@ -1,0 +1,8 @@
+// Targets without SSE2: the vector transform is the scalar reference.
+#include "FftKernels.h"
+
+namespace VornMultiZodivEruverter {
+
+void FftTransformVector(FftComplex* buffer, const FftTables& tables) { FftTransformScalar(buffer, tables); }
+
+}  // namespace VornMultiZodivEruverter
