@@ -1,7 +1,6 @@
 #include "CodecReadAhead.h"
 
 #include <algorithm>
-
 #include <system_error>
 
 namespace VornMultiZodivEruverter {

@@ -17,6 +17,16 @@ constexpr size_t kMaxPooledBuffers = 12;
 
 }  // namespace
 
+Yv12Planes Yv12Layout(uint8_t* base, int width, int height) {
+    Yv12Planes planes{};
+    planes.chromaWidth = (width + 1) / 2;
+    planes.chromaHeight = (height + 1) / 2;
+    planes.y = base;
+    planes.v = base + static_cast<size_t>(width) * height;
+    planes.u = planes.v + static_cast<size_t>(planes.chromaWidth) * planes.chromaHeight;
+    return planes;
+}
+
 std::unique_ptr<uint8_t[]> CBufferPool::Take(size_t size) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -69,14 +79,12 @@ IZulError* CVornCodecSample::GetData(uint8_t** data, int32_t* length) {
     if (!m_failure.empty()) return CodecError(ErrExternalFailure, "CVornCodecSample::GetData", m_failure);
     if (!data || !length) return CodecError(ErrInvalidArgument, "CVornCodecSample::GetData", "null pointer argument");
     if (m_picture) {
-        const int chromaWidth = (m_width + 1) / 2;
-        const int chromaHeight = (m_height + 1) / 2;
-        uint8_t* const y = m_buffer.get();
-        uint8_t* const v = y + static_cast<size_t>(m_width) * m_height;
-        uint8_t* const u = v + static_cast<size_t>(chromaWidth) * chromaHeight;
-        av_image_copy_plane(y, m_width, m_picture->data[0], m_picture->linesize[0], m_width, m_height);
-        av_image_copy_plane(u, chromaWidth, m_picture->data[1], m_picture->linesize[1], chromaWidth, chromaHeight);
-        av_image_copy_plane(v, chromaWidth, m_picture->data[2], m_picture->linesize[2], chromaWidth, chromaHeight);
+        const Yv12Planes to = Yv12Layout(m_buffer.get(), m_width, m_height);
+        const int cw = to.chromaWidth;
+        const int ch = to.chromaHeight;
+        av_image_copy_plane(to.y, m_width, m_picture->data[0], m_picture->linesize[0], m_width, m_height);
+        av_image_copy_plane(to.u, cw, m_picture->data[1], m_picture->linesize[1], cw, ch);
+        av_image_copy_plane(to.v, cw, m_picture->data[2], m_picture->linesize[2], cw, ch);
         av_frame_free(&m_picture);
     }
     *data = m_buffer ? m_buffer.get() + m_offset : nullptr;

@@ -15,6 +15,17 @@ struct AVFrame;
 
 namespace VornMultiZodivEruverter {
 
+// The planes of a YV12 picture of width x height at `base`: Y, then V, then
+// U, each chroma plane chromaWidth x chromaHeight, no row padding.
+struct Yv12Planes {
+    uint8_t* y;
+    uint8_t* v;
+    uint8_t* u;
+    int chromaWidth;
+    int chromaHeight;
+};
+Yv12Planes Yv12Layout(uint8_t* base, int width, int height);
+
 // Buffers of one size that released samples hand back, so that a stream of
 // pictures reuses memory that is already mapped. Shared by a source and its
 // samples, which may outlive it; safe to use from several threads.

@@ -12,7 +12,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -439,13 +438,9 @@ IConvertSample* CVornCodecSource::VideoSample() {
     m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height, format, width, height,
                                     AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!m_scaler) return Failure("cannot convert", AVERROR(EINVAL));
-    const int chromaWidth = (width + 1) / 2;
-    const int chromaHeight = (height + 1) / 2;
-    uint8_t* const y = data.get();
-    uint8_t* const v = y + static_cast<size_t>(width) * height;
-    uint8_t* const u = v + static_cast<size_t>(chromaWidth) * chromaHeight;
-    uint8_t* planes[4] = {y, u, v, nullptr};
-    const int strides[4] = {width, chromaWidth, chromaWidth, 0};
+    const Yv12Planes to = Yv12Layout(data.get(), width, height);
+    uint8_t* planes[4] = {to.y, to.u, to.v, nullptr};
+    const int strides[4] = {width, to.chromaWidth, to.chromaWidth, 0};
     sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);
     return new CVornCodecSample(sampleStart, sampleEnd, std::move(data), 0, pictureBytes, m_pictures, pictureBytes);
 }
