@@ -30,6 +30,9 @@ struct FftTables {
 
 void FftFillTables(FftTables* tables);
 
+// The bit-reversal permutation of the buffer, the first step of both kernels.
+void FftSwapBitReversed(FftComplex* buffer, const FftTables& tables);
+
 // The bit-reversal permutation followed by the butterflies of every stage:
 // the forward transform of CFft::kSize points in place. Any alignment of
 // `buffer`; both forms give the same bits for every input.

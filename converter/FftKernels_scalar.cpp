@@ -45,12 +45,16 @@ void FftFillTables(FftTables* tables) {
     }
 }
 
-void FftTransformScalar(FftComplex* buffer, const FftTables& tables) {
+void FftSwapBitReversed(FftComplex* buffer, const FftTables& tables) {
     for (int32_t k = 0; k < tables.swapCount; ++k) {
         const FftComplex t = buffer[tables.swaps[k].i];
         buffer[tables.swaps[k].i] = buffer[tables.swaps[k].j];
         buffer[tables.swaps[k].j] = t;
     }
+}
+
+void FftTransformScalar(FftComplex* buffer, const FftTables& tables) {
+    FftSwapBitReversed(buffer, tables);
     // Within a stage every butterfly touches its own two points, so the
     // order of the butterflies does not change any result.
     for (int32_t half = 1; half < CFft::kSize; half <<= 1) {

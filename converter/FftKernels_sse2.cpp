@@ -25,11 +25,7 @@ inline void Butterflies(__m128& a, __m128& b, __m128d wr, __m128d wi) {
 }  // namespace
 
 void FftTransformVector(FftComplex* buffer, const FftTables& tables) {
-    for (int32_t k = 0; k < tables.swapCount; ++k) {
-        const FftComplex t = buffer[tables.swaps[k].i];
-        buffer[tables.swaps[k].i] = buffer[tables.swaps[k].j];
-        buffer[tables.swaps[k].j] = t;
-    }
+    FftSwapBitReversed(buffer, tables);
     float* points = &buffer[0].re;
     // Butterflies of one point each (a at 4n, b at 4n + 2 floats), two blocks
     // per step with the stage's single twiddle.
