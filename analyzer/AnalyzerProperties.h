@@ -2,7 +2,7 @@
 #ifndef VORN_ANALYZER_ANALYZERPROPERTIES_H
 #define VORN_ANALYZER_ANALYZERPROPERTIES_H
 
-#include "PropertyBag.h"
+#include "properties/PropertyBag.h"
 
 namespace VornPropertyBag {
 class CAudioLevelDensity;

@@ -5,11 +5,11 @@
 #include <memory>
 #include <new>
 
-#include "ContentAnalyzer.h"
-#include "File.h"
-#include "PropertyData.h"
-#include "Trace.h"
-#include "VornString.h"
+#include "analyzer/ContentAnalyzer.h"
+#include "platform/File.h"
+#include "properties/PropertyData.h"
+#include "platform/Trace.h"
+#include "platform/VornString.h"
 
 namespace VornMultiZodivEruverter {
 

@@ -1,18 +1,18 @@
-#include "ContentAnalyzer.h"
+#include "analyzer/ContentAnalyzer.h"
 
 #include <cstring>
 #include <new>
 
-#include "AnalyzerProperties.h"
-#include "AudioDataAnalyzer.h"
-#include "BlackSceneDetector.h"
-#include "BlockVideoAnalyzer.h"
-#include "ContentDetector.h"
-#include "FrameColorAnalyzer.h"
-#include "MinAudioLevelAnalyzer.h"
-#include "PropertyData.h"
-#include "SceneSegmentDetector.h"
-#include "VideoTimeAnalyzer.h"
+#include "analyzer/AnalyzerProperties.h"
+#include "sampling/AudioDataAnalyzer.h"
+#include "detectors/BlackSceneDetector.h"
+#include "sampling/BlockVideoAnalyzer.h"
+#include "detectors/ContentDetector.h"
+#include "sampling/FrameColorAnalyzer.h"
+#include "sampling/MinAudioLevelAnalyzer.h"
+#include "properties/PropertyData.h"
+#include "detectors/SceneDetector.h"
+#include "sampling/VideoTimeAnalyzer.h"
 
 namespace VornMultiZodivEruverter {
 

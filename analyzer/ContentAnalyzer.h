@@ -4,9 +4,9 @@
 #ifndef VORN_ANALYZER_CONTENTANALYZER_H
 #define VORN_ANALYZER_CONTENTANALYZER_H
 
-#include "AnalyzerProperties.h"
-#include "PropertyBag.h"
-#include "RefCounted.h"
+#include "analyzer/AnalyzerProperties.h"
+#include "properties/PropertyBag.h"
+#include "component/RefCounted.h"
 #include "VornAnalyzer.h"
 
 namespace VornMultiZodivEruverter {

@@ -1,7 +1,7 @@
-#include "BeatDetector.h"
+#include "beat/BeatDetector.h"
 
-#include "DebugOutput.h"
-#include "ZulError.h"
+#include "platform/DebugOutput.h"
+#include "component/ZulError.h"
 
 namespace VornMultiZodivEruverter {
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "AudioDataContainer.h"
-#include "BeatTracking.h"
-#include "RefCounted.h"
+#include "converter/AudioDataContainer.h"
+#include "beat/BeatTracking.h"
+#include "component/RefCounted.h"
 #include "VornBeat.h"
 
 namespace VornMultiZodivEruverter {

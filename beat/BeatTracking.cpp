@@ -1,9 +1,9 @@
-#include "BeatTracking.h"
+#include "beat/BeatTracking.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Fft.h"
+#include "converter/Fft.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

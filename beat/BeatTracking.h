@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "AudioDataContainer.h"
+#include "converter/AudioDataContainer.h"
 
 namespace VornMultiZodivEruverter {
 

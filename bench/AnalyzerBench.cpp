@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "AnalyzerFeed.h"
-#include "ContentAnalyzer.h"
-#include "PictureBuilder.h"
-#include "Trace.h"
+#include "tests/support/AnalyzerFeed.h"
+#include "analyzer/ContentAnalyzer.h"
+#include "tests/support/PictureBuilder.h"
+#include "platform/Trace.h"
 
 namespace {
 

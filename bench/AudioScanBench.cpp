@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "AudioScan.h"
-#include "FakeSource.h"
+#include "finder/AudioScan.h"
+#include "tests/support/FakeSource.h"
 #include "VornFinder.h"
-#include "VornList.h"
+#include "component/VornList.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // time. The library's synthesis of the samples is part of the measure.
 #include <benchmark/benchmark.h>
 
-#include "BeatDetector.h"
-#include "CodecFolder.h"
+#include "beat/BeatDetector.h"
+#include "tests/converter/CodecFolder.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <random>
 
-#include "Fft.h"
-#include "FftKernels.h"
+#include "converter/Fft.h"
+#include "converter/FftKernels.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <vector>
 
-#include "AudioVideoScan.h"
-#include "FakeSource.h"
-#include "PictureBuilder.h"
-#include "VideoScan.h"
+#include "finder/AudioVideoScan.h"
+#include "tests/support/FakeSource.h"
+#include "tests/support/PictureBuilder.h"
+#include "finder/VideoScan.h"
 #include "VornFinder.h"
-#include "VornList.h"
+#include "component/VornList.h"
 
 namespace {
 

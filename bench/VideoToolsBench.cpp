@@ -14,8 +14,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "FrameAccumulator.h"
-#include "SumBytes.h"
+#include "sampling/FrameAccumulator.h"
+#include "sampling/SumBytes.h"
 
 namespace {
 

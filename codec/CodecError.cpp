@@ -1,6 +1,6 @@
-#include "CodecError.h"
+#include "codec/CodecError.h"
 
-#include "VornString.h"
+#include "platform/VornString.h"
 
 namespace VornMultiZodivEruverter {
 

@@ -1,10 +1,10 @@
-#include "CodecManager.h"
+#include "codec/CodecManager.h"
 
-#include "CodecError.h"
-#include "CodecReadAhead.h"
-#include "CodecSource.h"
+#include "codec/CodecError.h"
+#include "codec/ReadAheadSource.h"
+#include "codec/CodecSource.h"
 #include "VornCodec.h"
-#include "VornString.h"
+#include "platform/VornString.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

@@ -1,6 +1,6 @@
-#include "CodecSample.h"
+#include "codec/CodecSample.h"
 
-#include "CodecError.h"
+#include "codec/CodecError.h"
 
 #include <new>
 

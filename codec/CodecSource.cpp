@@ -1,12 +1,12 @@
-#include "CodecSource.h"
+#include "codec/CodecSource.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <thread>
 
-#include "CodecError.h"
-#include "CodecSample.h"
+#include "codec/CodecError.h"
+#include "codec/CodecSample.h"
 #include "VornCodec.h"
 
 extern "C" {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "CodecSample.h"
+#include "codec/CodecSample.h"
 #include "VornConvert.h"
 
 struct AVCodec;

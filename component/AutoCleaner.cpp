@@ -1,4 +1,4 @@
-#include "AutoCleaner.h"
+#include "component/AutoCleaner.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
-#include "DataList.h"
+#include "component/DataList.h"
 
-#include "RefCounted.h"
+#include "component/RefCounted.h"
 
 namespace VornMultiZodivEruverter {
 

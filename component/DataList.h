@@ -4,7 +4,7 @@
 #ifndef VORN_COMPONENT_DATALIST_H
 #define VORN_COMPONENT_DATALIST_H
 
-#include "RecordChain.h"
+#include "component/RecordChain.h"
 #include "VornTypes.h"
 
 namespace VornMultiZodivEruverter {

@@ -1,4 +1,4 @@
-#include "RecordChain.h"
+#include "component/RecordChain.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "SlidingEnergy.h"
+#include "component/SlidingEnergy.h"
 
 #include <new>
 

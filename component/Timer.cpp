@@ -1,4 +1,4 @@
-#include "Timer.h"
+#include "component/Timer.h"
 
 namespace VornMultiZodivEruverter {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 namespace VornMultiZodivEruverter {
 

@@ -1,4 +1,4 @@
-#include "VornList.h"
+#include "component/VornList.h"
 
 namespace VornMultiZodivEruverter {
 

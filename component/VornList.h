@@ -2,8 +2,8 @@
 #ifndef VORN_COMPONENT_VORNLIST_H
 #define VORN_COMPONENT_VORNLIST_H
 
-#include "RecordChain.h"
-#include "RefCounted.h"
+#include "component/RecordChain.h"
+#include "component/RefCounted.h"
 
 namespace VornMultiZodivEruverter {
 

@@ -1,8 +1,8 @@
-#include "ZulError.h"
+#include "component/ZulError.h"
 
 #include <new>
 
-#include "VornString.h"
+#include "platform/VornString.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

@@ -1,14 +1,14 @@
-#include "AudioDataContainer.h"
+#include "converter/AudioDataContainer.h"
 
 #include <cstring>
 #include <limits>
 #include <new>
 
-#include "AutoCleaner.h"
-#include "DebugOutput.h"
-#include "Fft.h"
+#include "component/AutoCleaner.h"
+#include "platform/DebugOutput.h"
+#include "converter/Fft.h"
 #include "VornDirectShow.h"
-#include "ZulError.h"
+#include "component/ZulError.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "KaConTool.h"
+#include "converter/KaConTool.h"
 #include "VornConvert.h"
 #include "VornMedia.h"
 

@@ -1,9 +1,9 @@
-#include "Fft.h"
+#include "converter/Fft.h"
 
 #include <cmath>
 #include <new>
 
-#include "FftKernels.h"
+#include "converter/FftKernels.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Fft.h"
+#include "converter/Fft.h"
 
 namespace VornMultiZodivEruverter {
 

@@ -1,5 +1,5 @@
 // Targets without SSE2: the vector transform is the scalar reference.
-#include "FftKernels.h"
+#include "converter/FftKernels.h"
 
 namespace VornMultiZodivEruverter {
 

@@ -4,7 +4,7 @@
 // the same rounding; the adds and subtracts on a stay in float.
 #include <emmintrin.h>
 
-#include "FftKernels.h"
+#include "converter/FftKernels.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

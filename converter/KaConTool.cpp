@@ -1,10 +1,10 @@
-#include "KaConTool.h"
+#include "converter/KaConTool.h"
 
 #include <cstdarg>
 
-#include "Format.h"
-#include "VornString.h"
-#include "ZulLoader.h"
+#include "platform/Format.h"
+#include "platform/VornString.h"
+#include "converter/ZulLoader.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

@@ -3,8 +3,8 @@
 #ifndef VORN_CONVERTER_KACONTOOL_H
 #define VORN_CONVERTER_KACONTOOL_H
 
-#include "DynamicLibrary.h"
-#include "RefCounted.h"
+#include "platform/DynamicLibrary.h"
+#include "component/RefCounted.h"
 #include "VornConvert.h"
 
 namespace VornMultiZodivEruverter {

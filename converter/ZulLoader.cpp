@@ -1,9 +1,9 @@
-#include "ZulLoader.h"
+#include "converter/ZulLoader.h"
 
 #include <cstring>
 
-#include "Registry.h"
-#include "VornString.h"
+#include "platform/Registry.h"
+#include "platform/VornString.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

@@ -2,7 +2,7 @@
 #ifndef VORN_CONVERTER_ZULLOADER_H
 #define VORN_CONVERTER_ZULLOADER_H
 
-#include "DynamicLibrary.h"
+#include "platform/DynamicLibrary.h"
 
 namespace VornMultiZodivEruverter {
 

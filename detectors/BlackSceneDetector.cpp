@@ -1,4 +1,4 @@
-#include "BlackSceneDetector.h"
+#include "detectors/BlackSceneDetector.h"
 
 namespace VornMultiZodivEruverter {
 

@@ -2,7 +2,7 @@
 #ifndef VORN_DETECTORS_BLACKSCENEDETECTOR_H
 #define VORN_DETECTORS_BLACKSCENEDETECTOR_H
 
-#include "SegmentDetector.h"
+#include "detectors/SegmentDetector.h"
 
 namespace VornMultiZodivEruverter {
 

@@ -1,9 +1,9 @@
-#include "ContentDetector.h"
+#include "detectors/ContentDetector.h"
 
 #include <new>
 
-#include "TimeMath.h"
-#include "Trace.h"
+#include "detectors/TimeMath.h"
+#include "platform/Trace.h"
 
 namespace VornMultiZodivEruverter {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "SegmentDetector.h"
+#include "detectors/SegmentDetector.h"
 
 namespace VornMultiZodivEruverter {
 

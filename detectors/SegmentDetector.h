@@ -3,8 +3,8 @@
 #ifndef VORN_DETECTORS_SEGMENTDETECTOR_H
 #define VORN_DETECTORS_SEGMENTDETECTOR_H
 
-#include "DataList.h"
-#include "PropertyData.h"
+#include "component/DataList.h"
+#include "properties/PropertyData.h"
 #include "VornAnalyzer.h"
 #include "VornPropertyBag.h"
 

@@ -1,9 +1,9 @@
-#include "AudioLevelDensity.h"
+#include "features/AudioLevelDensity.h"
 
 #include <cstdlib>
 #include <limits>
 
-#include "DensityKernel.h"
+#include "features/DensityKernel.h"
 
 namespace VornPropertyBag {
 

@@ -1,4 +1,4 @@
-#include "AudioLevelLists.h"
+#include "features/AudioLevelLists.h"
 
 namespace VornPropertyBag {
 

@@ -1,4 +1,4 @@
-#include "AudioSeparator.h"
+#include "features/AudioSeparator.h"
 
 namespace VornPropertyBag {
 

@@ -1,4 +1,4 @@
-#include "AudioWindowDuration.h"
+#include "features/AudioWindowDuration.h"
 
 namespace VornPropertyBag {
 

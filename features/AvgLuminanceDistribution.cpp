@@ -1,7 +1,7 @@
-#include "AvgLuminanceDistribution.h"
+#include "features/AvgLuminanceDistribution.h"
 
-#include "Timer.h"
-#include "Trace.h"
+#include "component/Timer.h"
+#include "platform/Trace.h"
 
 namespace VornPropertyBag {
 

@@ -2,8 +2,8 @@
 #ifndef VORN_FEATURES_AVGLUMINANCEDISTRIBUTION_H
 #define VORN_FEATURES_AVGLUMINANCEDISTRIBUTION_H
 
-#include "Clock.h"
-#include "Property.h"
+#include "platform/Clock.h"
+#include "properties/Property.h"
 
 namespace VornPropertyBag {
 

@@ -1,4 +1,4 @@
-#include "DensityKernel.h"
+#include "features/DensityKernel.h"
 
 #include <cstring>
 

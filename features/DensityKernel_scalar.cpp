@@ -1,5 +1,5 @@
 // Targets without SSE2 use the scalar density kernel.
-#include "DensityKernel.h"
+#include "features/DensityKernel.h"
 
 namespace VornPropertyBag {
 

@@ -2,7 +2,7 @@
 // order as the scalar kernel, so the sums are identical.
 #include <emmintrin.h>
 
-#include "DensityKernel.h"
+#include "features/DensityKernel.h"
 
 namespace VornPropertyBag {
 

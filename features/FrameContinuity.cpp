@@ -1,8 +1,8 @@
-#include "FrameContinuity.h"
+#include "features/FrameContinuity.h"
 
-#include "ContinuityPredictionError.h"
-#include "Timer.h"
-#include "Trace.h"
+#include "finder/ContinuityPredictionError.h"
+#include "component/Timer.h"
+#include "platform/Trace.h"
 
 namespace VornPropertyBag {
 

@@ -3,8 +3,8 @@
 #ifndef VORN_FEATURES_FRAMECONTINUITY_H
 #define VORN_FEATURES_FRAMECONTINUITY_H
 
-#include "Clock.h"
-#include "Property.h"
+#include "platform/Clock.h"
+#include "properties/Property.h"
 
 namespace VornPropertyBag {
 

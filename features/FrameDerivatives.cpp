@@ -1,4 +1,4 @@
-#include "FrameDerivatives.h"
+#include "features/FrameDerivatives.h"
 
 #include <cmath>
 

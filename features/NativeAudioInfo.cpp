@@ -1,8 +1,8 @@
-#include "NativeAudioInfo.h"
+#include "features/NativeAudioInfo.h"
 
 #include <cstring>
 
-#include "Format.h"
+#include "platform/Format.h"
 
 namespace VornPropertyBag {
 namespace {

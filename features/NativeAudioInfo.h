@@ -2,7 +2,7 @@
 #ifndef VORN_FEATURES_NATIVEAUDIOINFO_H
 #define VORN_FEATURES_NATIVEAUDIOINFO_H
 
-#include "Property.h"
+#include "properties/Property.h"
 
 namespace VornPropertyBag {
 

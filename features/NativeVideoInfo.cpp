@@ -1,8 +1,8 @@
-#include "NativeVideoInfo.h"
+#include "features/NativeVideoInfo.h"
 
 #include <cstring>
 
-#include "Format.h"
+#include "platform/Format.h"
 
 namespace VornPropertyBag {
 namespace {

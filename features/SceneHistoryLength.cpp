@@ -1,4 +1,4 @@
-#include "SceneHistoryLength.h"
+#include "features/SceneHistoryLength.h"
 
 namespace VornPropertyBag {
 

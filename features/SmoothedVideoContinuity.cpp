@@ -1,4 +1,4 @@
-#include "SmoothedVideoContinuity.h"
+#include "features/SmoothedVideoContinuity.h"
 
 #include <cmath>
 

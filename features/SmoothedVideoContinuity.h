@@ -3,7 +3,7 @@
 #ifndef VORN_FEATURES_SMOOTHEDVIDEOCONTINUITY_H
 #define VORN_FEATURES_SMOOTHEDVIDEOCONTINUITY_H
 
-#include "VideoFrameLists.h"
+#include "features/VideoFrameLists.h"
 
 namespace VornPropertyBag {
 

@@ -1,4 +1,4 @@
-#include "VideoFrameLists.h"
+#include "features/VideoFrameLists.h"
 
 namespace VornPropertyBag {
 

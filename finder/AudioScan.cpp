@@ -1,15 +1,15 @@
-#include "AudioScan.h"
+#include "finder/AudioScan.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "DebugOutput.h"
-#include "ProgressMath.h"
-#include "SlidingEnergy.h"
-#include "Timer.h"
+#include "platform/DebugOutput.h"
+#include "finder/ProgressMath.h"
+#include "component/SlidingEnergy.h"
+#include "component/Timer.h"
 #include "VornFinder.h"
-#include "VornList.h"
-#include "ZulError.h"
+#include "component/VornList.h"
+#include "component/ZulError.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

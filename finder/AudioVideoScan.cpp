@@ -1,18 +1,18 @@
-#include "AudioVideoScan.h"
+#include "finder/AudioVideoScan.h"
 
 #include <cstring>
 #include <vector>
 
-#include "AudioScan.h"
-#include "BoundingBox.h"
-#include "DebugOutput.h"
-#include "ProgressMath.h"
-#include "QuietRun.h"
-#include "RawScoring.h"
-#include "SceneDetector.h"
+#include "finder/AudioScan.h"
+#include "sampling/BoundingBox.h"
+#include "platform/DebugOutput.h"
+#include "finder/ProgressMath.h"
+#include "finder/QuietRun.h"
+#include "finder/RawScoring.h"
+#include "finder/SceneDetector.h"
 #include "VornFinder.h"
-#include "VornList.h"
-#include "ZulError.h"
+#include "component/VornList.h"
+#include "component/ZulError.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

@@ -1,19 +1,19 @@
-#include "ContentFinder.h"
+#include "finder/ContentFinder.h"
 
 #include <cstring>
 #include <limits>
 #include <new>
 
-#include "AudioScan.h"
-#include "AudioVideoScan.h"
-#include "AutoCleaner.h"
-#include "ContentList.h"
-#include "RawScoring.h"
-#include "SegmentFinding.h"
-#include "Timer.h"
-#include "VideoScan.h"
-#include "VornList.h"
-#include "ZulError.h"
+#include "finder/AudioScan.h"
+#include "finder/AudioVideoScan.h"
+#include "component/AutoCleaner.h"
+#include "finder/ContentList.h"
+#include "finder/RawScoring.h"
+#include "finder/SegmentFinding.h"
+#include "component/Timer.h"
+#include "finder/VideoScan.h"
+#include "component/VornList.h"
+#include "component/ZulError.h"
 
 namespace VornMultiZodivEruverter {
 

@@ -3,7 +3,7 @@
 #ifndef VORN_FINDER_CONTENTFINDER_H
 #define VORN_FINDER_CONTENTFINDER_H
 
-#include "RefCounted.h"
+#include "component/RefCounted.h"
 #include "VornFinder.h"
 
 namespace VornMultiZodivEruverter {

@@ -1,6 +1,6 @@
-#include "ContentList.h"
+#include "finder/ContentList.h"
 
-#include "VornList.h"
+#include "component/VornList.h"
 
 namespace VornMultiZodivEruverter {
 

@@ -2,7 +2,7 @@
 #ifndef VORN_FINDER_CONTENTLIST_H
 #define VORN_FINDER_CONTENTLIST_H
 
-#include "RefCounted.h"
+#include "component/RefCounted.h"
 #include "VornFinder.h"
 
 namespace VornMultiZodivEruverter {

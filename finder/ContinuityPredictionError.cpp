@@ -1,4 +1,4 @@
-#include "ContinuityPredictionError.h"
+#include "finder/ContinuityPredictionError.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,12 +4,12 @@
 #include <memory>
 #include <new>
 
-#include "ContentFinder.h"
-#include "File.h"
-#include "RawScoring.h"
-#include "Trace.h"
-#include "VornList.h"
-#include "ZulError.h"
+#include "finder/ContentFinder.h"
+#include "platform/File.h"
+#include "finder/RawScoring.h"
+#include "platform/Trace.h"
+#include "component/VornList.h"
+#include "component/ZulError.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

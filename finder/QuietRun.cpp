@@ -1,7 +1,7 @@
-#include "QuietRun.h"
+#include "finder/QuietRun.h"
 
 #include "VornFinder.h"
-#include "VornList.h"
+#include "component/VornList.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

@@ -1,4 +1,4 @@
-#include "RawScoring.h"
+#include "finder/RawScoring.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "VornFinder.h"
-#include "VornList.h"
+#include "component/VornList.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

@@ -1,13 +1,13 @@
-#include "SceneDetector.h"
+#include "finder/SceneDetector.h"
 
 #include <cstring>
 #include <limits>
 #include <new>
 #include <utility>
 
-#include "ContinuityPredictionError.h"
-#include "SumBytes.h"
-#include "ZulError.h"
+#include "finder/ContinuityPredictionError.h"
+#include "sampling/SumBytes.h"
+#include "component/ZulError.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

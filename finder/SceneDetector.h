@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "FrameAccumulator.h"
+#include "sampling/FrameAccumulator.h"
 #include "VornError.h"
 
 namespace VornMultiZodivEruverter {

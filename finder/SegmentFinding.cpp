@@ -1,15 +1,15 @@
-#include "SegmentFinding.h"
+#include "finder/SegmentFinding.h"
 
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "AutoCleaner.h"
-#include "ProgressMath.h"
-#include "ContinuityPredictionError.h"
+#include "component/AutoCleaner.h"
+#include "finder/ProgressMath.h"
+#include "finder/ContinuityPredictionError.h"
 #include "VornFinder.h"
-#include "VornList.h"
-#include "ZulError.h"
+#include "component/VornList.h"
+#include "component/ZulError.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

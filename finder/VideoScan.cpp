@@ -1,14 +1,14 @@
-#include "VideoScan.h"
+#include "finder/VideoScan.h"
 
 #include <vector>
 
-#include "ContinuityPredictionError.h"
-#include "ProgressMath.h"
-#include "SumBytes.h"
-#include "Timer.h"
+#include "finder/ContinuityPredictionError.h"
+#include "finder/ProgressMath.h"
+#include "sampling/SumBytes.h"
+#include "component/Timer.h"
 #include "VornFinder.h"
-#include "VornList.h"
-#include "ZulError.h"
+#include "component/VornList.h"
+#include "component/ZulError.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

@@ -1,6 +1,6 @@
 #include <time.h>
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 namespace VornPlatform {
 namespace {

@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 namespace VornPlatform {
 namespace {

@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <string>
 
-#include "DebugOutput.h"
-#include "VornString.h"
+#include "platform/DebugOutput.h"
+#include "platform/VornString.h"
 
 namespace VornPlatform {
 

@@ -1,7 +1,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "DebugOutput.h"
+#include "platform/DebugOutput.h"
 
 namespace VornPlatform {
 

@@ -1,10 +1,10 @@
-#include "DynamicLibrary.h"
+#include "platform/DynamicLibrary.h"
 
 #include <dlfcn.h>
 
 #include <string>
 
-#include "VornString.h"
+#include "platform/VornString.h"
 
 namespace VornPlatform {
 

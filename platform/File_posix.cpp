@@ -1,6 +1,6 @@
-#include "File.h"
+#include "platform/File.h"
 
-#include "VornString.h"
+#include "platform/VornString.h"
 
 namespace VornPlatform {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "File.h"
+#include "platform/File.h"
 
 namespace VornPlatform {
 

@@ -1,9 +1,9 @@
-#include "Format.h"
+#include "platform/Format.h"
 
 #include <cstdio>
 #include <string>
 
-#include "VornString.h"
+#include "platform/VornString.h"
 
 namespace VornPlatform {
 

@@ -1,10 +1,10 @@
-#include "Registry.h"
+#include "platform/Registry.h"
 
 #include <cstring>
 #include <map>
 #include <vector>
 
-#include "VornString.h"
+#include "platform/VornString.h"
 
 namespace VornPlatform {
 namespace {

@@ -1,4 +1,4 @@
-#include "VornString.h"
+#include "platform/VornString.h"
 
 namespace VornPlatform {
 namespace {

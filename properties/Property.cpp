@@ -1,12 +1,12 @@
-#include "Property.h"
+#include "properties/Property.h"
 
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
-#include "Format.h"
-#include "RefCounted.h"
+#include "platform/Format.h"
+#include "component/RefCounted.h"
 
 namespace VornPropertyBag {
 namespace {

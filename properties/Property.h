@@ -3,9 +3,9 @@
 #ifndef VORN_PROPERTIES_PROPERTY_H
 #define VORN_PROPERTIES_PROPERTY_H
 
-#include "DataList.h"
-#include "PropertyData.h"
-#include "ValueText.h"
+#include "component/DataList.h"
+#include "properties/PropertyData.h"
+#include "properties/ValueText.h"
 #include "VornPropertyBag.h"
 
 namespace VornPropertyBag {

@@ -1,10 +1,10 @@
-#include "PropertyBag.h"
+#include "properties/PropertyBag.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
-#include "PropertyData.h"
+#include "properties/PropertyData.h"
 
 namespace VornPropertyBag {
 namespace {

@@ -1,9 +1,9 @@
 #include <cstdio>
 #include <string>
 
-#include "PropertyBag.h"
-#include "Trace.h"
-#include "VornString.h"
+#include "properties/PropertyBag.h"
+#include "platform/Trace.h"
+#include "platform/VornString.h"
 
 namespace VornPropertyBag {
 namespace {

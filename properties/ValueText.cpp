@@ -1,4 +1,4 @@
-#include "ValueText.h"
+#include "properties/ValueText.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // added one by one.
 #include <emmintrin.h>
 
-#include "VectorKernels.h"
+#include "sampling/VectorKernels.h"
 
 namespace VornMultiZodivEruverter {
 

@@ -1,10 +1,10 @@
-#include "AudioDataAnalyzer.h"
+#include "sampling/AudioDataAnalyzer.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "PropertyData.h"
-#include "Trace.h"
+#include "properties/PropertyData.h"
+#include "platform/Trace.h"
 
 namespace VornMultiZodivEruverter {
 

@@ -1,11 +1,11 @@
-#include "BlockVideoAnalyzer.h"
+#include "sampling/BlockVideoAnalyzer.h"
 
 #include <cstdint>
 #include <cstring>
 #include <new>
 
-#include "PropertyData.h"
-#include "Trace.h"
+#include "properties/PropertyData.h"
+#include "platform/Trace.h"
 
 namespace VornMultiZodivEruverter {
 

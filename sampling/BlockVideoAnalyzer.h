@@ -3,10 +3,10 @@
 #ifndef VORN_SAMPLING_BLOCKVIDEOANALYZER_H
 #define VORN_SAMPLING_BLOCKVIDEOANALYZER_H
 
-#include "BoundingBox.h"
-#include "FrameAccumulator.h"
-#include "LogoTool.h"
-#include "SampleAnalyzer.h"
+#include "sampling/BoundingBox.h"
+#include "sampling/FrameAccumulator.h"
+#include "sampling/LogoTool.h"
+#include "sampling/SampleAnalyzer.h"
 
 namespace VornMultiZodivEruverter {
 

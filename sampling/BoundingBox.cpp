@@ -1,11 +1,11 @@
-#include "BoundingBox.h"
+#include "sampling/BoundingBox.h"
 
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "FrameAccumulator.h"
+#include "sampling/FrameAccumulator.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

@@ -1,13 +1,13 @@
-#include "FrameAccumulator.h"
+#include "sampling/FrameAccumulator.h"
 
 #include <cstddef>
 #include <cstring>
 #include <limits>
 #include <new>
 
-#include "SumBytes.h"
-#include "Trace.h"
-#include "VectorKernels.h"
+#include "sampling/SumBytes.h"
+#include "platform/Trace.h"
+#include "sampling/VectorKernels.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

@@ -1,7 +1,7 @@
-#include "FrameColorAnalyzer.h"
+#include "sampling/FrameColorAnalyzer.h"
 
-#include "PropertyData.h"
-#include "SumBytes.h"
+#include "properties/PropertyData.h"
+#include "sampling/SumBytes.h"
 
 namespace VornMultiZodivEruverter {
 

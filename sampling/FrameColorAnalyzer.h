@@ -2,7 +2,7 @@
 #ifndef VORN_SAMPLING_FRAMECOLORANALYZER_H
 #define VORN_SAMPLING_FRAMECOLORANALYZER_H
 
-#include "SampleAnalyzer.h"
+#include "sampling/SampleAnalyzer.h"
 
 namespace VornMultiZodivEruverter {
 

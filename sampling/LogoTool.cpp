@@ -1,11 +1,11 @@
-#include "LogoTool.h"
+#include "sampling/LogoTool.h"
 
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 
-#include "FrameAccumulator.h"
-#include "ZulError.h"
+#include "sampling/FrameAccumulator.h"
+#include "component/ZulError.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

@@ -1,11 +1,11 @@
-#include "MinAudioLevelAnalyzer.h"
+#include "sampling/MinAudioLevelAnalyzer.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "PropertyData.h"
-#include "Trace.h"
+#include "properties/PropertyData.h"
+#include "platform/Trace.h"
 
 namespace VornMultiZodivEruverter {
 

@@ -3,8 +3,8 @@
 #ifndef VORN_SAMPLING_MINAUDIOLEVELANALYZER_H
 #define VORN_SAMPLING_MINAUDIOLEVELANALYZER_H
 
-#include "SampleAnalyzer.h"
-#include "SlidingEnergy.h"
+#include "sampling/SampleAnalyzer.h"
+#include "component/SlidingEnergy.h"
 
 namespace VornMultiZodivEruverter {
 

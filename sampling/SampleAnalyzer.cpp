@@ -1,8 +1,8 @@
-#include "SampleAnalyzer.h"
+#include "sampling/SampleAnalyzer.h"
 
 #include <cstdint>
 
-#include "RefCounted.h"
+#include "component/RefCounted.h"
 
 namespace VornMultiZodivEruverter {
 

@@ -1,6 +1,6 @@
-#include "SumBytes.h"
+#include "sampling/SumBytes.h"
 
-#include "VectorKernels.h"
+#include "sampling/VectorKernels.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

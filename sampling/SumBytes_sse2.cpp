@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "VectorKernels.h"
+#include "sampling/VectorKernels.h"
 
 namespace VornMultiZodivEruverter {
 

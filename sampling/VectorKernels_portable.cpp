@@ -1,6 +1,6 @@
 // Targets without 128-bit integer vectors: the vector kernels are the scalar
 // references, so that every owner gets the same sums whichever path it asks for.
-#include "VectorKernels.h"
+#include "sampling/VectorKernels.h"
 
 namespace VornMultiZodivEruverter {
 

@@ -1,7 +1,7 @@
 // Scalar references of the frame tools' kernels: one byte at a time. Built
 // without automatic vectorisation so that they stay the plain form the
 // vector kernels are compared with.
-#include "VectorKernels.h"
+#include "sampling/VectorKernels.h"
 
 namespace VornMultiZodivEruverter {
 

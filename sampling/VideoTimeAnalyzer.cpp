@@ -1,6 +1,6 @@
-#include "VideoTimeAnalyzer.h"
+#include "sampling/VideoTimeAnalyzer.h"
 
-#include "PropertyData.h"
+#include "properties/PropertyData.h"
 
 namespace VornMultiZodivEruverter {
 

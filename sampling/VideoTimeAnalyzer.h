@@ -2,7 +2,7 @@
 #ifndef VORN_SAMPLING_VIDEOTIMEANALYZER_H
 #define VORN_SAMPLING_VIDEOTIMEANALYZER_H
 
-#include "SampleAnalyzer.h"
+#include "sampling/SampleAnalyzer.h"
 
 namespace VornMultiZodivEruverter {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "AnalyzerTestSupport.h"
-#include "Capture.h"
-#include "TempDir.h"
+#include "tests/analyzer/AnalyzerTestSupport.h"
+#include "tests/support/Capture.h"
+#include "tests/support/TempDir.h"
 
 namespace VornTest {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "AnalyzerFeed.h"
-#include "ContentAnalyzer.h"
-#include "PropertyData.h"
+#include "tests/support/AnalyzerFeed.h"
+#include "analyzer/ContentAnalyzer.h"
+#include "properties/PropertyData.h"
 
 namespace VornTest {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "AnalyzerTestSupport.h"
-#include "Capture.h"
-#include "VornString.h"
+#include "tests/analyzer/AnalyzerTestSupport.h"
+#include "tests/support/Capture.h"
+#include "platform/VornString.h"
 
 namespace VornTest {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "BeatTracking.h"
+#include "beat/BeatTracking.h"
 
 namespace VornTest {
 namespace {

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <vector>
 
-#include "FakeSource.h"
-#include "MediaFiles.h"
-#include "TempDir.h"
+#include "tests/support/FakeSource.h"
+#include "tests/codec/MediaFiles.h"
+#include "tests/support/TempDir.h"
 #include "VornCodec.h"
 
 namespace VornTest {

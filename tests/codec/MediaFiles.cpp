@@ -1,10 +1,10 @@
-#include "MediaFiles.h"
+#include "tests/codec/MediaFiles.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace VornTest {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "FakeSource.h"
-#include "CodecReadAhead.h"
+#include "tests/support/FakeSource.h"
+#include "codec/ReadAheadSource.h"
 
 namespace {
 

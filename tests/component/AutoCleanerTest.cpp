@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "AutoCleaner.h"
+#include "component/AutoCleaner.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include "DataList.h"
-#include "VornList.h"
+#include "component/DataList.h"
+#include "component/VornList.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

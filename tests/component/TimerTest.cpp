@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Timer.h"
+#include "component/Timer.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

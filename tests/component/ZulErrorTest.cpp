@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "FakeSource.h"
-#include "ZulError.h"
+#include "tests/support/FakeSource.h"
+#include "component/ZulError.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "AudioDataContainer.h"
-#include "Capture.h"
-#include "CodecFolder.h"
-#include "FakeSource.h"
+#include "converter/AudioDataContainer.h"
+#include "tests/support/Capture.h"
+#include "tests/converter/CodecFolder.h"
+#include "tests/support/FakeSource.h"
 
 namespace VornTest {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "DynamicLibrary.h"
-#include "Registry.h"
-#include "TestCodec.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/Registry.h"
+#include "tests/converter/modules/TestCodec.h"
 #include "VornConvert.h"
-#include "VornString.h"
+#include "platform/VornString.h"
 
 namespace VornTest {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "Fft.h"
-#include "FftKernels.h"
+#include "converter/Fft.h"
+#include "converter/FftKernels.h"
 
 namespace VornTest {
 namespace {

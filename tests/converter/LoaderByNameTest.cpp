@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
-#include "CodecFolder.h"
-#include "KaConTool.h"
-#include "ZulLoader.h"
+#include "tests/converter/CodecFolder.h"
+#include "converter/KaConTool.h"
+#include "converter/ZulLoader.h"
 
 namespace VornTest {
 namespace {

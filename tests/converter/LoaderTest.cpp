@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "CodecFolder.h"
-#include "KaConTool.h"
-#include "ZulLoader.h"
+#include "tests/converter/CodecFolder.h"
+#include "converter/KaConTool.h"
+#include "converter/ZulLoader.h"
 
 namespace VornTest {
 namespace {

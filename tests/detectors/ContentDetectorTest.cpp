@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "../sampling/AnalyzerBagSupport.h"
-#include "Capture.h"
-#include "ContentDetector.h"
+#include "tests/sampling/AnalyzerBagSupport.h"
+#include "tests/support/Capture.h"
+#include "detectors/ContentDetector.h"
 
 namespace VornTest {
 namespace {

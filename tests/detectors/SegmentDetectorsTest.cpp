@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "../sampling/AnalyzerBagSupport.h"
-#include "BlackSceneDetector.h"
-#include "ContentDetector.h"
-#include "SceneSegmentDetector.h"
+#include "tests/sampling/AnalyzerBagSupport.h"
+#include "detectors/BlackSceneDetector.h"
+#include "detectors/ContentDetector.h"
+#include "detectors/SceneDetector.h"
 
 namespace VornTest {
 namespace {

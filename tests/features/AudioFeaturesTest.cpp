@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "DensityKernel.h"
-#include "FakeSource.h"
-#include "FeatureBag.h"
+#include "features/DensityKernel.h"
+#include "tests/support/FakeSource.h"
+#include "tests/features/FeatureBag.h"
 
 namespace VornPropertyBag {
 namespace {

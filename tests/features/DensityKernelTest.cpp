@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "DensityKernel.h"
+#include "features/DensityKernel.h"
 
 namespace VornPropertyBag {
 namespace {

@@ -5,20 +5,20 @@
 
 #include <initializer_list>
 
-#include "AudioLevelDensity.h"
-#include "AudioLevelLists.h"
-#include "AudioSeparator.h"
-#include "AudioWindowDuration.h"
-#include "AvgLuminanceDistribution.h"
-#include "Clock.h"
-#include "FrameContinuity.h"
-#include "FrameDerivatives.h"
-#include "NativeAudioInfo.h"
-#include "NativeVideoInfo.h"
-#include "PropertyBag.h"
-#include "SceneHistoryLength.h"
-#include "SmoothedVideoContinuity.h"
-#include "VideoFrameLists.h"
+#include "features/AudioLevelDensity.h"
+#include "features/AudioLevelLists.h"
+#include "features/AudioSeparator.h"
+#include "features/AudioWindowDuration.h"
+#include "features/AvgLuminanceDistribution.h"
+#include "platform/Clock.h"
+#include "features/FrameContinuity.h"
+#include "features/FrameDerivatives.h"
+#include "features/NativeAudioInfo.h"
+#include "features/NativeVideoInfo.h"
+#include "properties/PropertyBag.h"
+#include "features/SceneHistoryLength.h"
+#include "features/SmoothedVideoContinuity.h"
+#include "features/VideoFrameLists.h"
 
 namespace VornPropertyBag {
 namespace Fixtures {

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "Capture.h"
-#include "FakeSource.h"
-#include "FeatureBag.h"
+#include "tests/support/Capture.h"
+#include "tests/support/FakeSource.h"
+#include "tests/features/FeatureBag.h"
 
 namespace VornPropertyBag {
 namespace {

@@ -5,9 +5,9 @@
 #include <limits>
 #include <vector>
 
-#include "Capture.h"
-#include "FakeSource.h"
-#include "FeatureBag.h"
+#include "tests/support/Capture.h"
+#include "tests/support/FakeSource.h"
+#include "tests/features/FeatureBag.h"
 
 namespace VornPropertyBag {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "AllocationFailure.h"
-#include "AudioScan.h"
-#include "Capture.h"
-#include "FakeSource.h"
-#include "FinderTestSupport.h"
-#include "SlidingEnergy.h"
-#include "Timer.h"
+#include "tests/support/AllocationFailure.h"
+#include "finder/AudioScan.h"
+#include "tests/support/Capture.h"
+#include "tests/support/FakeSource.h"
+#include "tests/finder/FinderTestSupport.h"
+#include "component/SlidingEnergy.h"
+#include "component/Timer.h"
 
 namespace VornTest {
 namespace {

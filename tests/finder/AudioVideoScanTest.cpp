@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "AudioVideoScan.h"
-#include "FakeSource.h"
-#include "PictureBuilder.h"
+#include "finder/AudioVideoScan.h"
+#include "tests/support/FakeSource.h"
+#include "tests/support/PictureBuilder.h"
 #include "VornFinder.h"
-#include "VornList.h"
+#include "component/VornList.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "AllocationFailure.h"
-#include "ContentFinder.h"
-#include "FakeSource.h"
-#include "FinderTestSupport.h"
+#include "tests/support/AllocationFailure.h"
+#include "finder/ContentFinder.h"
+#include "tests/support/FakeSource.h"
+#include "tests/finder/FinderTestSupport.h"
 
 namespace VornTest {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "FakeSource.h"
-#include "TempDir.h"
+#include "tests/support/FakeSource.h"
+#include "tests/support/TempDir.h"
 #include "VornComponent.h"
 
 namespace VornTest {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "AllocationFailure.h"
-#include "Capture.h"
-#include "ContentFinder.h"
-#include "FakeSource.h"
-#include "FinderTestSupport.h"
-#include "TempDir.h"
+#include "tests/support/AllocationFailure.h"
+#include "tests/support/Capture.h"
+#include "finder/ContentFinder.h"
+#include "tests/support/FakeSource.h"
+#include "tests/finder/FinderTestSupport.h"
+#include "tests/support/TempDir.h"
 
 namespace VornTest {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "VornFinder.h"
-#include "VornList.h"
+#include "component/VornList.h"
 
 namespace VornTest {
 

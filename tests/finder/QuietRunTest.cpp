@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "QuietRun.h"
+#include "finder/QuietRun.h"
 #include "VornFinder.h"
-#include "VornList.h"
+#include "component/VornList.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

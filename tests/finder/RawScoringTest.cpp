@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "FinderTestSupport.h"
-#include "RawScoring.h"
+#include "tests/finder/FinderTestSupport.h"
+#include "finder/RawScoring.h"
 
 namespace VornTest {
 namespace {

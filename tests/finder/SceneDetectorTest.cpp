@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "FakeSource.h"
-#include "SceneDetector.h"
+#include "tests/support/FakeSource.h"
+#include "finder/SceneDetector.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "AllocationFailure.h"
-#include "ContinuityPredictionError.h"
-#include "FakeSource.h"
-#include "FinderTestSupport.h"
-#include "SegmentFinding.h"
+#include "tests/support/AllocationFailure.h"
+#include "finder/ContinuityPredictionError.h"
+#include "tests/support/FakeSource.h"
+#include "tests/finder/FinderTestSupport.h"
+#include "finder/SegmentFinding.h"
 
 namespace VornTest {
 namespace {

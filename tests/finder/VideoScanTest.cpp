@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "FakeSource.h"
-#include "VideoScan.h"
+#include "tests/support/FakeSource.h"
+#include "finder/VideoScan.h"
 #include "VornFinder.h"
-#include "VornList.h"
+#include "component/VornList.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "AnalyzerFeed.h"
-#include "ComponentLibrary.h"
-#include "TempDir.h"
+#include "tests/support/AnalyzerFeed.h"
+#include "tests/host/ComponentLibrary.h"
+#include "tests/support/TempDir.h"
 #include "VornComponent.h"
 
 namespace VornTest {

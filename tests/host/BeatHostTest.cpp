@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-#include "ComponentLibrary.h"
-#include "FakeSource.h"
-#include "TestCodec.h"
+#include "tests/host/ComponentLibrary.h"
+#include "tests/support/FakeSource.h"
+#include "tests/converter/modules/TestCodec.h"
 #include "VornComponent.h"
 
 namespace VornTest {

@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "ComponentLibrary.h"
-#include "TempDir.h"
+#include "tests/host/ComponentLibrary.h"
+#include "tests/support/TempDir.h"
 #include "VornComponent.h"
 
 namespace VornTest {

@@ -1,8 +1,8 @@
-#include "ComponentLibrary.h"
+#include "tests/host/ComponentLibrary.h"
 
 #include <gtest/gtest.h>
 
-#include "FakeSource.h"
+#include "tests/support/FakeSource.h"
 
 #if defined(_WIN32)
 #include <windows.h>

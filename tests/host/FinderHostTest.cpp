@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "ComponentLibrary.h"
-#include "FakeSource.h"
-#include "TempDir.h"
+#include "tests/host/ComponentLibrary.h"
+#include "tests/support/FakeSource.h"
+#include "tests/support/TempDir.h"
 #include "VornComponent.h"
 
 namespace VornTest {

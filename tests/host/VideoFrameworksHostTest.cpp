@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "ComponentLibrary.h"
-#include "FakeSource.h"
-#include "PictureBuilder.h"
-#include "TempDir.h"
+#include "tests/host/ComponentLibrary.h"
+#include "tests/support/FakeSource.h"
+#include "tests/support/PictureBuilder.h"
+#include "tests/support/TempDir.h"
 #include "VornComponent.h"
 
 namespace VornTest {

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "MediaFiles.h"
-#include "TempDir.h"
+#include "tests/codec/MediaFiles.h"
+#include "tests/support/TempDir.h"
 
 namespace VornTest {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "HostResults.h"
-#include "TempDir.h"
+#include "host/Results.h"
+#include "tests/support/TempDir.h"
 
 namespace VornTest {
 namespace {

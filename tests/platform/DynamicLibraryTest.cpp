@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "CodecFolder.h"
-#include "DynamicLibrary.h"
+#include "tests/converter/CodecFolder.h"
+#include "platform/DynamicLibrary.h"
 
 namespace VornTest {
 namespace {

@@ -8,10 +8,10 @@
 #include <limits>
 #include <string>
 
-#include "Capture.h"
-#include "Format.h"
-#include "Trace.h"
-#include "VornString.h"
+#include "tests/support/Capture.h"
+#include "platform/Format.h"
+#include "platform/Trace.h"
+#include "platform/VornString.h"
 
 namespace VornPlatform {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Format.h"
-#include "VornString.h"
+#include "platform/Format.h"
+#include "platform/VornString.h"
 
 namespace VornPlatform {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "File.h"
-#include "TempDir.h"
+#include "platform/File.h"
+#include "tests/support/TempDir.h"
 
 namespace VornPlatform {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "Capture.h"
-#include "File.h"
-#include "TempDir.h"
+#include "tests/support/Capture.h"
+#include "platform/File.h"
+#include "tests/support/TempDir.h"
 
 namespace VornPlatform {
 namespace {

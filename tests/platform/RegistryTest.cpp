@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "Registry.h"
+#include "platform/Registry.h"
 
 namespace VornTest {
 namespace {

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "Clock.h"
-#include "Timer.h"
+#include "platform/Clock.h"
+#include "component/Timer.h"
 
 namespace VornPlatform {
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "DebugOutput.h"
-#include "VornString.h"
+#include "platform/DebugOutput.h"
+#include "platform/VornString.h"
 
 namespace VornPlatform {
 namespace {

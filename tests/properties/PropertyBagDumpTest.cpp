@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "Capture.h"
-#include "PropertyBag.h"
-#include "TestProperty.h"
+#include "tests/support/Capture.h"
+#include "properties/PropertyBag.h"
+#include "tests/properties/TestProperty.h"
 
 namespace VornPropertyBag {
 namespace {

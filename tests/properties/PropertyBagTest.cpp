@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "FakeSource.h"
-#include "PropertyBag.h"
-#include "TestProperty.h"
+#include "tests/support/FakeSource.h"
+#include "properties/PropertyBag.h"
+#include "tests/properties/TestProperty.h"
 
 namespace VornPropertyBag {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "FakeSource.h"
-#include "TestProperty.h"
+#include "tests/support/FakeSource.h"
+#include "tests/properties/TestProperty.h"
 
 namespace VornPropertyBag {
 namespace {

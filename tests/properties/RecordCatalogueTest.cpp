@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "PropertyData.h"
+#include "properties/PropertyData.h"
 
 namespace VornPropertyBag {
 namespace {

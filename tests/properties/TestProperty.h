@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "Property.h"
+#include "properties/Property.h"
 
 namespace VornPropertyBag {
 namespace Fixtures {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "AnalyzerProperties.h"
-#include "PropertyBag.h"
-#include "PropertyData.h"
+#include "analyzer/AnalyzerProperties.h"
+#include "properties/PropertyBag.h"
+#include "properties/PropertyData.h"
 
 namespace VornTest {
 

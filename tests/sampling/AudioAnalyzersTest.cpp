@@ -6,13 +6,13 @@
 #include <random>
 #include <vector>
 
-#include "AllocationFailure.h"
-#include "AnalyzerBagSupport.h"
-#include "AudioDataAnalyzer.h"
-#include "AudioLevelLists.h"
-#include "Capture.h"
-#include "MinAudioLevelAnalyzer.h"
-#include "NativeAudioInfo.h"
+#include "tests/support/AllocationFailure.h"
+#include "tests/sampling/AnalyzerBagSupport.h"
+#include "sampling/AudioDataAnalyzer.h"
+#include "features/AudioLevelLists.h"
+#include "tests/support/Capture.h"
+#include "sampling/MinAudioLevelAnalyzer.h"
+#include "features/NativeAudioInfo.h"
 
 namespace VornTest {
 namespace {

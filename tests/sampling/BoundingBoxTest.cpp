@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "BoundingBox.h"
-#include "FrameAccumulator.h"
-#include "PictureBuilder.h"
+#include "sampling/BoundingBox.h"
+#include "sampling/FrameAccumulator.h"
+#include "tests/support/PictureBuilder.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

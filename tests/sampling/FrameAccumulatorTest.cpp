@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "Capture.h"
-#include "FrameAccumulator.h"
+#include "tests/support/Capture.h"
+#include "sampling/FrameAccumulator.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "FakeSource.h"
-#include "FrameAccumulator.h"
-#include "LogoTool.h"
-#include "PictureBuilder.h"
+#include "tests/support/FakeSource.h"
+#include "sampling/FrameAccumulator.h"
+#include "sampling/LogoTool.h"
+#include "tests/support/PictureBuilder.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

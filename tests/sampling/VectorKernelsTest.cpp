@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "SumBytes.h"
-#include "VectorKernels.h"
+#include "sampling/SumBytes.h"
+#include "sampling/VectorKernels.h"
 
 namespace VornMultiZodivEruverter {
 namespace {

@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "AllocationFailure.h"
-#include "AnalyzerBagSupport.h"
-#include "BlockVideoAnalyzer.h"
-#include "Capture.h"
-#include "FrameColorAnalyzer.h"
-#include "PictureBuilder.h"
-#include "VideoTimeAnalyzer.h"
+#include "tests/support/AllocationFailure.h"
+#include "tests/sampling/AnalyzerBagSupport.h"
+#include "sampling/BlockVideoAnalyzer.h"
+#include "tests/support/Capture.h"
+#include "sampling/FrameColorAnalyzer.h"
+#include "tests/support/PictureBuilder.h"
+#include "sampling/VideoTimeAnalyzer.h"
 
 namespace VornTest {
 namespace {

@@ -1,4 +1,4 @@
-#include "AnalyzerFeed.h"
+#include "tests/support/AnalyzerFeed.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "FakeSource.h"
-#include "PictureBuilder.h"
+#include "tests/support/FakeSource.h"
+#include "tests/support/PictureBuilder.h"
 #include "VornComponent.h"
 
 namespace VornTest {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "DebugOutput.h"
-#include "Trace.h"
-#include "VornString.h"
+#include "platform/DebugOutput.h"
+#include "platform/Trace.h"
+#include "platform/VornString.h"
 
 namespace VornTest {
 

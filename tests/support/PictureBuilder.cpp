@@ -1,4 +1,4 @@
-#include "PictureBuilder.h"
+#include "tests/support/PictureBuilder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "FakeSource.h"
+#include "tests/support/FakeSource.h"
 
 namespace VornTest {
 

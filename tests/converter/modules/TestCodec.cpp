@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "TestCodec.h"
+#include "tests/converter/modules/TestCodec.h"
 #include "VornConvert.h"
 #include "VornDirectShow.h"
 

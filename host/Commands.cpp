@@ -1,4 +1,4 @@
-#include "HostCommands.h"
+#include "host/Commands.h"
 
 #include <unistd.h>
 
@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "HostLibraries.h"
-#include "HostProgress.h"
-#include "VornString.h"
+#include "host/Libraries.h"
+#include "host/ConsoleProgress.h"
+#include "platform/VornString.h"
 
 namespace VornHost {
 namespace {
@@ -70,7 +70,7 @@ int Unavailable(const Channels& channels, const char* what, VornCom::HResult res
 // Loads the libraries and creates the component's object `classId` into
 // `object`: kExitOk, or the exit status of the failure with its line printed.
 template <class Interface>
-int CreateComponent(HostLibraries& libraries, const Channels& channels, const VornCom::CLSID& classId,
+int CreateComponent(Libraries& libraries, const Channels& channels, const VornCom::CLSID& classId,
                     const char* what, Interface** object) {
     std::string message;
     if (!libraries.Load(&message)) {
@@ -85,7 +85,7 @@ int CreateComponent(HostLibraries& libraries, const Channels& channels, const Vo
 }  // namespace
 
 int RunFind(const Options& options, const Channels& channels, FindResult* result) {
-    HostLibraries libraries;
+    Libraries libraries;
     Released<IVornContentFinder> finder;
     const int status = CreateComponent(libraries, channels, CLSID_VornContentFinder, "content finder", &finder.object);
     if (status != kExitOk) return status;
@@ -158,7 +158,7 @@ int RunFind(const Options& options, const Channels& channels, FindResult* result
 }
 
 int RunBeats(const Options& options, const Channels& channels, BeatResult* result) {
-    HostLibraries libraries;
+    Libraries libraries;
     Released<IVornBeatDetector> detector;
     const int status = CreateComponent(libraries, channels, CLSID_VornBeatDetector, "beat detector", &detector.object);
     if (status != kExitOk) return status;

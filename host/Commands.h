@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "HostOptions.h"
-#include "HostResults.h"
+#include "host/Options.h"
+#include "host/Results.h"
 
 namespace VornHost {
 

@@ -15,12 +15,12 @@ namespace VornHost {
 
 using namespace VornMultiZodivEruverter;
 
-class HostLibraries {
+class Libraries {
 public:
-    HostLibraries() = default;
-    ~HostLibraries();
-    HostLibraries(const HostLibraries&) = delete;
-    HostLibraries& operator=(const HostLibraries&) = delete;
+    Libraries() = default;
+    ~Libraries();
+    Libraries(const Libraries&) = delete;
+    Libraries& operator=(const Libraries&) = delete;
 
     // Looks beside the tool's executable first, then in the system's search
     // path. false and a message when a library, an export or the convert

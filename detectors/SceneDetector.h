@@ -3,7 +3,7 @@
 #ifndef VORN_DETECTORS_SCENESEGMENTDETECTOR_H
 #define VORN_DETECTORS_SCENESEGMENTDETECTOR_H
 
-#include "SegmentDetector.h"
+#include "detectors/SegmentDetector.h"
 
 namespace VornMultiZodivEruverter {
 

@@ -1,4 +1,4 @@
-#include "CodecReadAhead.h"
+#include "codec/ReadAheadSource.h"
 
 #include <algorithm>
 #include <system_error>

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "HostResults.h"
+#include "host/Results.h"
 
 namespace VornHost {
 namespace {

@@ -1,4 +1,4 @@
-#include "HostProgress.h"
+#include "host/ConsoleProgress.h"
 
 #include <csignal>
 

@@ -1,4 +1,4 @@
-#include "HostOptions.h"
+#include "host/Options.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The library's two exports.
-#include "CodecManager.h"
+#include "codec/CodecManager.h"
 #include "VornCodec.h"
 
 extern "C" {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "../sampling/AnalyzerBagSupport.h"
-#include "AllocationFailure.h"
-#include "Capture.h"
-#include "SceneSegmentDetector.h"
+#include "tests/sampling/AnalyzerBagSupport.h"
+#include "tests/support/AllocationFailure.h"
+#include "tests/support/Capture.h"
+#include "detectors/SceneDetector.h"
 
 namespace VornTest {
 namespace {

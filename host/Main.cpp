@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "HostCommands.h"
-#include "HostProgress.h"
+#include "host/Commands.h"
+#include "host/ConsoleProgress.h"
 
 using namespace VornHost;
 

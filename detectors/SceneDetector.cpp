@@ -1,10 +1,10 @@
-#include "SceneSegmentDetector.h"
+#include "detectors/SceneDetector.h"
 
 #include <cmath>
 #include <memory>
 #include <new>
 
-#include "Trace.h"
+#include "platform/Trace.h"
 
 namespace VornMultiZodivEruverter {
 

@@ -1,7 +1,7 @@
 // The library's one export.
-#include "BeatDetector.h"
-#include "ContentAnalyzer.h"
-#include "ContentFinder.h"
+#include "beat/BeatDetector.h"
+#include "analyzer/ContentAnalyzer.h"
+#include "finder/ContentFinder.h"
 #include "VornComponent.h"
 
 #if defined(__BYTE_ORDER__)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "HostCommands.h"
+#include "host/Commands.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

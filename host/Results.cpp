@@ -1,4 +1,4 @@
-#include "HostResults.h"
+#include "host/Results.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "HostLibraries.h"
+#include "host/Libraries.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <climits>
 #include <filesystem>
 
-#include "VornString.h"
+#include "platform/VornString.h"
 
 namespace VornHost {
 namespace {
@@ -33,9 +33,9 @@ void* OpenLibrary(const char* name, std::string* message) {
 
 }  // namespace
 
-HostLibraries::~HostLibraries() { Unload(); }
+Libraries::~Libraries() { Unload(); }
 
-void HostLibraries::Unload() {
+void Libraries::Unload() {
     if (m_manager) m_manager->Release();
     m_manager = nullptr;
     m_componentFactory = nullptr;
@@ -45,7 +45,7 @@ void HostLibraries::Unload() {
     m_codec = nullptr;
 }
 
-bool HostLibraries::Load(std::string* message) {
+bool Libraries::Load(std::string* message) {
     Unload();
     m_codec = OpenLibrary(kVornCodecLibraryName, message);
     if (!m_codec) return false;
@@ -85,13 +85,13 @@ bool HostLibraries::Load(std::string* message) {
     return true;
 }
 
-void* HostLibraries::CreateComponentObject(const VornCom::CLSID& classId, VornCom::HResult* result) const {
+void* Libraries::CreateComponentObject(const VornCom::CLSID& classId, VornCom::HResult* result) const {
     void* object = nullptr;
     *result = m_componentFactory ? m_componentFactory(&classId, &object) : VornCom::kEUnexpected;
     return *result == VornCom::kSOk ? object : nullptr;
 }
 
-IConvertSource* HostLibraries::OpenSource(const std::string& path, uint32_t option, IZulError** error) const {
+IConvertSource* Libraries::OpenSource(const std::string& path, uint32_t option, IZulError** error) const {
     const VornPlatform::VornString wide = VornPlatform::FromUtf8(path);
     IConvertSource* source = nullptr;
     *error = m_manager->OpenSource(wide.c_str(), option, &source, 0);
