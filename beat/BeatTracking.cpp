@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "converter/Fft.h"
+#include "platform/TimeMath.h"
 
 namespace VornMultiZodivEruverter {
 namespace {
@@ -16,7 +17,6 @@ constexpr double kMinTempo = 20.0;
 constexpr double kMaxTempo = 250.0;
 constexpr double kSameTempo = 0.25;
 constexpr int64_t kBeatGap = 1000000;   // 0.1 s
-constexpr int64_t kHnsPerSecond = 10000000;
 
 struct Run {
     int32_t first;

@@ -8,6 +8,7 @@
 #include "codec/CodecError.h"
 #include "codec/CodecSample.h"
 #include "VornCodec.h"
+#include "platform/TimeMath.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -19,7 +20,6 @@ extern "C" {
 namespace VornMultiZodivEruverter {
 namespace {
 
-constexpr int64_t kHnsPerSecond = 10000000;
 constexpr AVRational kHnsBase = {1, 10000000};
 // Decoding errors in a row that end the stream.
 constexpr int kMaxConsecutiveErrors = 64;

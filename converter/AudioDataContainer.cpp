@@ -9,13 +9,13 @@
 #include "converter/Fft.h"
 #include "VornDirectShow.h"
 #include "component/ZulError.h"
+#include "platform/TimeMath.h"
 
 namespace VornMultiZodivEruverter {
 namespace {
 
 const VornChar kContainerSource[] = VORN_TEXT("CAudioDataContainer::ParseSource");
 const VornChar kExtractorSource[] = VORN_TEXT("CMediaInfoExtractor::ParseSource");
-constexpr int64_t kHnsPerSecond = 10000000;
 constexpr int32_t kFirstBin = 384;
 constexpr int32_t kLastBin = 639;
 constexpr int32_t kHop = 256;             // decimated frames between records

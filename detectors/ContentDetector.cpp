@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "detectors/TimeMath.h"
+#include "platform/TimeMath.h"
 #include "platform/Trace.h"
 
 namespace VornMultiZodivEruverter {
@@ -11,18 +11,17 @@ using namespace VornPropertyBag;
 
 namespace {
 
-constexpr int64_t kSecond = 10000000;
-constexpr int64_t kShortPiece = kSecond;               // pieces of 1 s or less dissolve
-constexpr int64_t kLongPiece = 60 * kSecond;           // continuity is checked for longer ones
-constexpr int64_t kContinuityWindow = 5 * kSecond;     // +- around a cut
-constexpr int64_t kCommercialShort = 90 * kSecond;
-constexpr int64_t kCommercialLong = 120 * kSecond;
-constexpr int64_t kClipLong = 360 * kSecond;
-constexpr int64_t kClipVeryLong = 600 * kSecond;
+constexpr int64_t kShortPiece = kHnsPerSecond;               // pieces of 1 s or less dissolve
+constexpr int64_t kLongPiece = 60 * kHnsPerSecond;           // continuity is checked for longer ones
+constexpr int64_t kContinuityWindow = 5 * kHnsPerSecond;     // +- around a cut
+constexpr int64_t kCommercialShort = 90 * kHnsPerSecond;
+constexpr int64_t kCommercialLong = 120 * kHnsPerSecond;
+constexpr int64_t kClipLong = 360 * kHnsPerSecond;
+constexpr int64_t kClipVeryLong = 600 * kHnsPerSecond;
 
 double Seconds(int64_t time) { return static_cast<double>(time) / 10000000.0; }
 
-int64_t Duration(const AudioSegment& segment) { return SaturatingSubtract(segment.end, segment.start); }
+int64_t Duration(const AudioSegment& segment) { return TimeSpan(segment.start, segment.end); }
 bool IsEmpty(const AudioSegment& segment) { return segment.end <= segment.start; }
 bool IsLong(const AudioSegment& segment) { return Duration(segment) > kShortPiece; }
 
@@ -92,8 +91,8 @@ void CContentDetector::RemoveShortPieces(const std::vector<AudioSegment>& pieces
 
 template <class T>
 bool CContentDetector::IsContinuousAt(int64_t time, uint32_t flags, const AudioSegment* traced) {
-    const int64_t begin = SaturatingSubtract(time, kContinuityWindow);
-    const int64_t end = SaturatingAdd(time, kContinuityWindow);
+    const int64_t begin = TimeSum(time, -kContinuityWindow);
+    const int64_t end = TimeSum(time, kContinuityWindow);
     VornPlatform::Trace("seek for %.3f \n", Seconds(begin));
     const int32_t count = m_bag->GetValueCount(T::kTypeId);
     int32_t lo = 0;

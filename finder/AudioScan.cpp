@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/DebugOutput.h"
-#include "finder/ProgressMath.h"
+#include "platform/TimeMath.h"
 #include "component/SlidingEnergy.h"
 #include "component/Timer.h"
 #include "VornFinder.h"
@@ -15,7 +15,6 @@ namespace VornMultiZodivEruverter {
 namespace {
 
 const VornChar* const kSource = VORN_TEXT("CVornContentFinder::AudioScan");
-constexpr int64_t kHnsPerSecond = 10000000;
 constexpr int64_t kHalfWindowHns = 500000;
 
 // The quietest window of the current block of W windows.

@@ -6,7 +6,7 @@
 #include "finder/AudioScan.h"
 #include "sampling/BoundingBox.h"
 #include "platform/DebugOutput.h"
-#include "finder/ProgressMath.h"
+#include "platform/TimeMath.h"
 #include "finder/QuietRun.h"
 #include "finder/RawScoring.h"
 #include "finder/SceneDetector.h"

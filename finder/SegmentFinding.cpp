@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "component/AutoCleaner.h"
-#include "finder/ProgressMath.h"
+#include "platform/TimeMath.h"
 #include "finder/ContinuityPredictionError.h"
 #include "VornFinder.h"
 #include "component/VornList.h"
@@ -16,7 +16,6 @@ namespace {
 
 const VornChar* const kAudioSource = VORN_TEXT("CVornContentFinder::FindAudioSegments");
 const VornChar* const kVideoSource = VORN_TEXT("CVornContentFinder::FindVideoSegments");
-constexpr int64_t kOneSecond = 10000000;
 
 template <class Record>
 Record ReadRecord(const CVornList& list, int32_t position) {
@@ -35,10 +34,10 @@ ContentSegment MakeSegment(int64_t start, int64_t end, float value) {
 }
 
 float DurationRating(int64_t duration, int32_t framework) {
-    constexpr int64_t k90s = 90 * kOneSecond;
-    constexpr int64_t k125s = 125 * kOneSecond;
-    constexpr int64_t k480s = 480 * kOneSecond;
-    constexpr int64_t k600s = 600 * kOneSecond;
+    constexpr int64_t k90s = 90 * kHnsPerSecond;
+    constexpr int64_t k125s = 125 * kHnsPerSecond;
+    constexpr int64_t k480s = 480 * kHnsPerSecond;
+    constexpr int64_t k600s = 600 * kHnsPerSecond;
     if (duration < k90s) return 0.25f;
     if (duration <= k125s) return 0.5f;
     if (framework == FrameworkAudioVideo) return 1.0f;
@@ -99,7 +98,7 @@ IZulError* FindAudioSegments(CVornList* raw, CVornList* output, int32_t mode, do
     int64_t previousCut = ReadRecord<RawAudioRecord>(*raw, 0).time;
     for (int32_t i = 1; i < raw->GetCount(); ++i) {
         const RawAudioRecord record = ReadRecord<RawAudioRecord>(*raw, i);
-        if (record.score <= threshold && TimeSpan(previousCut, record.time) > kOneSecond) {
+        if (record.score <= threshold && TimeSpan(previousCut, record.time) > kHnsPerSecond) {
             const ContentSegment segment = MakeSegment(previousCut, record.time, 0.0f);
             working->Append(&segment, sizeof segment);
             previousCut = record.time;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "finder/ContinuityPredictionError.h"
-#include "finder/ProgressMath.h"
+#include "platform/TimeMath.h"
 #include "sampling/SumBytes.h"
 #include "component/Timer.h"
 #include "VornFinder.h"

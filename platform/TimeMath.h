@@ -1,11 +1,18 @@
-// Arithmetic of the scans' progress reports, safe for any 64-bit times.
-#ifndef VORN_FINDER_PROGRESSMATH_H
-#define VORN_FINDER_PROGRESSMATH_H
+// The time unit of every record, and arithmetic on times and sizes that may
+// come from a host, a file or a state file: times saturate at the ends of the
+// 64-bit range instead of overflowing, size products report overflow.
+#ifndef VORN_PLATFORM_TIMEMATH_H
+#define VORN_PLATFORM_TIMEMATH_H
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
 namespace VornMultiZodivEruverter {
+
+// Times are signed counts of 100 ns.
+constexpr int64_t kHnsPerSecond = 10000000;
+constexpr int64_t kHnsPerMillisecond = 10000;
 
 // end - start, saturated instead of overflowing.
 inline int64_t TimeSpan(int64_t start, int64_t end) {
@@ -36,6 +43,14 @@ inline int32_t ProgressPosition(int64_t time, int64_t range) {
         scaled = quotient > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
     }
     return static_cast<int32_t>(scaled);
+}
+
+// a * b into *product; false (and *product untouched) when it overflows.
+inline bool CheckedSizeProduct(size_t a, size_t b, size_t* product) {
+    size_t result = 0;
+    if (__builtin_mul_overflow(a, b, &result)) return false;
+    *product = result;
+    return true;
 }
 
 }  // namespace VornMultiZodivEruverter
