@@ -5,19 +5,9 @@
 
 namespace VornMultiZodivEruverter {
 
-CVornBeatDetector::CVornBeatDetector() : CRefCounted<IVornBeatDetector>(0) {}
+CVornBeatDetector::CVornBeatDetector() : CRefCounted(0) {}
 
 CVornBeatDetector::~CVornBeatDetector() = default;
-
-VornCom::HResult VORN_STDCALL CVornBeatDetector::QueryInterface(const VornCom::IID& iid, void** out) {
-    if (!out) return VornCom::kEInvalidArg;
-    if (iid == VornCom::IID_IUnknown || iid == CLSID_VornBeatDetector) {
-        *out = static_cast<IVornBeatDetector*>(this);
-        AddRef();
-        return VornCom::kSOk;
-    }
-    return VornCom::kENoInterface;
-}
 
 IZulError* CVornBeatDetector::AnalyzeSource(const void* source, uint32_t option, int64_t start, int64_t end,
                                             IProgressCallback* progress) {

@@ -11,13 +11,15 @@
 
 namespace VornMultiZodivEruverter {
 
-class CVornBeatDetector final : public CRefCounted<IVornBeatDetector> {
+// IUnknown and CLSID_VornBeatDetector give the object itself.
+struct BeatDetectorInterfaces {
+    static bool Has(const VornCom::IID& iid) { return iid == VornCom::IID_IUnknown || iid == CLSID_VornBeatDetector; }
+};
+
+class CVornBeatDetector final : public CRefCounted<IVornBeatDetector, QueryTable<BeatDetectorInterfaces>> {
 public:
     // Reference count 0; the factory adds the first reference.
     CVornBeatDetector();
-
-    // IUnknown and CLSID_VornBeatDetector give the object itself.
-    VornCom::HResult VORN_STDCALL QueryInterface(const VornCom::IID& iid, void** out) override;
 
     // A failing analysis keeps the tempo segments of the previous one.
     IZulError* AnalyzeSource(const void* source, uint32_t option, int64_t start, int64_t end,

@@ -15,26 +15,14 @@ constexpr size_t kSamplesAhead = 8;
 
 }  // namespace
 
-CVornCodecManager::CVornCodecManager() = default;
+bool CodecManagerInterfaces::Has(const VornCom::IID& iid) {
+    return iid == VornCom::IID_IUnknown || iid == IID_IConvertManagerEx5 || iid == CLSID_VornConvertManager;
+}
+
+CVornCodecManager::CVornCodecManager() : CRefCounted(1) {}
 
 CVornCodecManager::~CVornCodecManager() {
     if (m_sink) m_sink->Release();
-}
-
-VornCom::HResult VORN_STDCALL CVornCodecManager::QueryInterface(const VornCom::IID& iid, void** out) {
-    if (!out) return VornCom::kEInvalidArg;
-    if (iid != VornCom::IID_IUnknown && iid != IID_IConvertManagerEx5 && iid != CLSID_VornConvertManager) {
-        return VornCom::kENoInterface;
-    }
-    AddRef();
-    *out = static_cast<IConvertManagerEx5*>(this);
-    return VornCom::kSOk;
-}
-
-uint32_t VORN_STDCALL CVornCodecManager::Release() {
-    const int32_t count = --m_refs;
-    if (count == 0) delete this;
-    return static_cast<uint32_t>(count);
 }
 
 void CVornCodecManager::SetMessageSink(IMessageSink* sink) {

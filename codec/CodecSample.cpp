@@ -53,20 +53,6 @@ CVornCodecSample::~CVornCodecSample() {
     if (m_pool && m_buffer) m_pool->Give(std::move(m_buffer), m_capacity);
 }
 
-VornCom::HResult VORN_STDCALL CVornCodecSample::QueryInterface(const VornCom::IID& iid, void** out) {
-    if (!out) return VornCom::kEInvalidArg;
-    if (iid != VornCom::IID_IUnknown) return VornCom::kENoInterface;
-    AddRef();
-    *out = static_cast<IConvertSample*>(this);
-    return VornCom::kSOk;
-}
-
-uint32_t VORN_STDCALL CVornCodecSample::Release() {
-    const int32_t count = --m_refs;
-    if (count == 0) delete this;
-    return static_cast<uint32_t>(count);
-}
-
 IZulError* CVornCodecSample::GetTime(int64_t* start, int64_t* end) {
     if (!m_failure.empty()) return CodecError(ErrExternalFailure, "CVornCodecSample::GetTime", m_failure);
     if (!start || !end) return CodecError(ErrInvalidArgument, "CVornCodecSample::GetTime", "null pointer argument");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "component/RefCounted.h"
 #include "VornConvert.h"
 
 struct AVFrame;
@@ -42,21 +43,18 @@ private:
     std::vector<std::unique_ptr<uint8_t[]>> m_free;
 };
 
-class CVornCodecSample final : public IConvertSample {
+// QueryInterface answers IUnknown only.
+class CVornCodecSample final : public CRefCounted<IConvertSample, QueryTable<UnknownOnly>> {
 public:
     // Times relative to the source's seek position, 100-ns units; the data
     // are the `length` bytes from `offset` in `buffer`, of `capacity` bytes,
     // which goes back to `pool` (may be null) with the sample.
     CVornCodecSample(int64_t start, int64_t end, std::unique_ptr<uint8_t[]> buffer, size_t offset, size_t length,
                      std::shared_ptr<CBufferPool> pool = nullptr, size_t capacity = 0)
-        : m_start(start), m_end(end), m_buffer(std::move(buffer)), m_offset(offset), m_length(length),
+        : CRefCounted(1), m_start(start), m_end(end), m_buffer(std::move(buffer)), m_offset(offset), m_length(length),
           m_pool(std::move(pool)), m_capacity(capacity) {}
     // A failure report: GetTime and GetData answer a new error object each.
-    explicit CVornCodecSample(std::string failure) : m_failure(std::move(failure)) {}
-
-    VornCom::HResult VORN_STDCALL QueryInterface(const VornCom::IID& iid, void** out) override;
-    uint32_t VORN_STDCALL AddRef() override { return static_cast<uint32_t>(++m_refs); }
-    uint32_t VORN_STDCALL Release() override;
+    explicit CVornCodecSample(std::string failure) : CRefCounted(1), m_failure(std::move(failure)) {}
 
     IZulError* GetTime(int64_t* start, int64_t* end) override;
     // The first call fills the buffer of a deferred picture; one thread at a time.
@@ -70,9 +68,8 @@ public:
     void DeferPicture(AVFrame* frame, int width, int height);
 
 private:
-    virtual ~CVornCodecSample();
+    ~CVornCodecSample() override;
 
-    int32_t m_refs = 1;
     int64_t m_start = 0;
     int64_t m_end = 0;
     std::unique_ptr<uint8_t[]> m_buffer;

@@ -43,7 +43,7 @@ const char* StreamKind(bool video) { return video ? "video" : "audio"; }
 
 }  // namespace
 
-CVornCodecSource::CVornCodecSource(bool video, std::string path) : m_video(video), m_path(std::move(path)) {}
+CVornCodecSource::CVornCodecSource(bool video, std::string path) : CRefCounted(1), m_video(video), m_path(std::move(path)) {}
 
 CVornCodecSource::~CVornCodecSource() {
     sws_freeContext(m_scaler);
@@ -207,20 +207,6 @@ IZulError* CVornCodecSource::SetUpVideo() {
     m_mediaType.formatSize = sizeof m_videoInfo;
     m_mediaType.format = reinterpret_cast<uint8_t*>(&m_videoInfo);
     return nullptr;
-}
-
-VornCom::HResult VORN_STDCALL CVornCodecSource::QueryInterface(const VornCom::IID& iid, void** out) {
-    if (!out) return VornCom::kEInvalidArg;
-    if (iid != VornCom::IID_IUnknown) return VornCom::kENoInterface;
-    AddRef();
-    *out = static_cast<IConvertSource*>(this);
-    return VornCom::kSOk;
-}
-
-uint32_t VORN_STDCALL CVornCodecSource::Release() {
-    const int32_t count = --m_refs;
-    if (count == 0) delete this;
-    return static_cast<uint32_t>(count);
 }
 
 IZulError* CVornCodecSource::GetWaveFormat(void* destination, int32_t size) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codec/CodecSample.h"
+#include "component/RefCounted.h"
 #include "VornConvert.h"
 
 struct AVCodec;
@@ -19,15 +20,12 @@ struct SwsContext;
 
 namespace VornMultiZodivEruverter {
 
-class CVornCodecSource final : public IConvertSource {
+// QueryInterface answers IUnknown only.
+class CVornCodecSource final : public CRefCounted<IConvertSource, QueryTable<UnknownOnly>> {
 public:
     // Opens the best audio (video false) or video stream of the file at
     // `path` (UTF-8). null and *out set, or an error object and *out null.
     static IZulError* Open(const std::string& path, bool video, CVornCodecSource** out);
-
-    VornCom::HResult VORN_STDCALL QueryInterface(const VornCom::IID& iid, void** out) override;
-    uint32_t VORN_STDCALL AddRef() override { return static_cast<uint32_t>(++m_refs); }
-    uint32_t VORN_STDCALL Release() override;
 
     const VornCom::AM_MEDIA_TYPE* GetMediaType() override { return &m_mediaType; }
     // Fails, nothing copied, when size is smaller than the format (18 or 112 bytes).
@@ -45,7 +43,7 @@ private:
     enum class State { Reading, Draining, Ended };
 
     CVornCodecSource(bool video, std::string path);
-    virtual ~CVornCodecSource();
+    ~CVornCodecSource() override;
     IZulError* OpenFile();
     // (Re)creates the decoder of the stream on `threads` threads (0: as
     // many as FFmpeg chooses); an FFmpeg error code when that fails.
@@ -67,7 +65,6 @@ private:
     IConvertSample* Failure(const char* what, int code);
     bool ConfigureResampler();
 
-    int32_t m_refs = 1;
     bool m_video;
     std::string m_path;
     AVFormatContext* m_format = nullptr;

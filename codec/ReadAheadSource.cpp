@@ -6,30 +6,13 @@
 namespace VornMultiZodivEruverter {
 
 CVornReadAheadSource::CVornReadAheadSource(IConvertSource* inner, size_t depth)
-    : m_inner(inner), m_depth(std::max<size_t>(depth, 1)), m_wakeBatch(std::max<size_t>(m_depth / 2, 1)) {
+    : CRefCounted(1), m_inner(inner), m_depth(std::max<size_t>(depth, 1)), m_wakeBatch(std::max<size_t>(m_depth / 2, 1)) {
     m_inner->AddRef();
 }
 
 CVornReadAheadSource::~CVornReadAheadSource() {
     StopReading();
     m_inner->Release();
-}
-
-VornCom::HResult VORN_STDCALL CVornReadAheadSource::QueryInterface(const VornCom::IID& iid, void** out) {
-    if (!out) return VornCom::kEInvalidArg;
-    if (iid != VornCom::IID_IUnknown) {
-        *out = nullptr;
-        return VornCom::kENoInterface;
-    }
-    AddRef();
-    *out = static_cast<IConvertSource*>(this);
-    return VornCom::kSOk;
-}
-
-uint32_t VORN_STDCALL CVornReadAheadSource::Release() {
-    const uint32_t count = --m_refs;
-    if (count == 0) delete this;
-    return count;
 }
 
 const VornCom::AM_MEDIA_TYPE* CVornReadAheadSource::GetMediaType() {

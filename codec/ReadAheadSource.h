@@ -14,22 +14,22 @@
 #include <mutex>
 #include <thread>
 
+#include "component/RefCounted.h"
 #include "VornConvert.h"
 
 namespace VornMultiZodivEruverter {
 
-class CVornReadAheadSource final : public IConvertSource {
+// QueryInterface answers IID_IUnknown only (null in *out otherwise). The
+// count is atomic: the reading thread and the reader share the object.
+class CVornReadAheadSource final
+    : public CRefCounted<IConvertSource, QueryTable<UnknownOnly, OnRefusal::ClearOut>, ReleaseAt::Zero,
+                         std::atomic<int32_t>> {
 public:
     // Takes a reference on `inner` (not null) and holds at most `depth`
     // samples (at least 1) read ahead. The object starts with one reference.
     CVornReadAheadSource(IConvertSource* inner, size_t depth);
     CVornReadAheadSource(const CVornReadAheadSource&) = delete;
     CVornReadAheadSource& operator=(const CVornReadAheadSource&) = delete;
-
-    // Answers IID_IUnknown only.
-    VornCom::HResult VORN_STDCALL QueryInterface(const VornCom::IID& iid, void** out) override;
-    uint32_t VORN_STDCALL AddRef() override { return ++m_refs; }
-    uint32_t VORN_STDCALL Release() override;
 
     const VornCom::AM_MEDIA_TYPE* GetMediaType() override;
     IZulError* GetWaveFormat(void* destination, int32_t size) override;
@@ -47,13 +47,12 @@ public:
     int32_t IsUncompressed() override;
 
 private:
-    ~CVornReadAheadSource();
+    ~CVornReadAheadSource() override;
     void StartReading();
     // Joins the thread and releases the samples it queued; idle afterwards.
     void StopReading();
     void ReadAhead();
 
-    std::atomic<uint32_t> m_refs{1};
     IConvertSource* const m_inner;
     const size_t m_depth;
     const size_t m_wakeBatch;  // queued samples that wake a waiting reader

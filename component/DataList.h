@@ -5,19 +5,17 @@
 #define VORN_COMPONENT_DATALIST_H
 
 #include "component/RecordChain.h"
+#include "component/RefCounted.h"
 #include "VornTypes.h"
 
 namespace VornMultiZodivEruverter {
 
-class CDataList : public VornCom::IUnknown {
+// QueryInterface refuses every identifier.
+class CDataList : public CRefCounted<VornCom::IUnknown, QueryRefused, ReleaseAt::ZeroOrBelow> {
 public:
     explicit CDataList(int32_t recordSize);
     // Slot 3 (under the Itanium C++ ABI, slots 3 and 4).
-    virtual ~CDataList();
-
-    VornCom::HResult VORN_STDCALL QueryInterface(const VornCom::IID& iid, void** out) override;
-    uint32_t VORN_STDCALL AddRef() override;
-    uint32_t VORN_STDCALL Release() override;
+    ~CDataList() override;
 
     void Clear();
     bool Append(const void* record, int32_t size) { return m_records.Append(record, size); }
@@ -33,7 +31,6 @@ public:
     const CRecordChain& Records() const { return m_records; }
 
 private:
-    int32_t m_refCount;
     CRecordChain m_records;
     bool m_indexed;
 };

@@ -9,11 +9,9 @@ namespace VornMultiZodivEruverter {
 
 // Created with one reference; the Release that brings it to zero destroys it.
 // QueryInterface answers kENotImpl.
-class CVornList final : public CRefCounted<VornCom::IUnknown> {
+class CVornList final : public CRefCounted<VornCom::IUnknown, QueryNotImplemented> {
 public:
     explicit CVornList(int32_t recordSize);
-
-    VornCom::HResult VORN_STDCALL QueryInterface(const VornCom::IID& iid, void** out) override;
 
     void Clear() { m_records.Clear(); }
     bool Append(const void* record, int32_t size) { return m_records.Append(record, size); }

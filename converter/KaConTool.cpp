@@ -15,7 +15,7 @@ constexpr size_t kMessageCapacity = 1025;
 }  // namespace
 
 CKaConTool::CKaConTool()
-    : CRefCounted<VornCom::IUnknown>(1), m_manager(nullptr), m_sink(nullptr), m_module(nullptr),
+    : CRefCounted(1), m_manager(nullptr), m_sink(nullptr), m_module(nullptr),
       m_createObject(nullptr) {}
 
 CKaConTool::~CKaConTool() {
@@ -24,10 +24,6 @@ CKaConTool::~CKaConTool() {
         m_sink->Release();
         m_sink = nullptr;
     }
-}
-
-VornCom::HResult VORN_STDCALL CKaConTool::QueryInterface(const VornCom::IID&, void** out) {
-    return QueryNotImplemented(out);
 }
 
 void CKaConTool::Unload() {

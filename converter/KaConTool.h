@@ -9,9 +9,10 @@
 
 namespace VornMultiZodivEruverter {
 
-// Slots: QueryInterface, AddRef, Release, then the virtual destructor (two
-// slots under the Itanium C++ ABI).
-class CKaConTool : public CRefCounted<VornCom::IUnknown> {
+// QueryInterface answers kENotImpl, *out untouched. Slots: QueryInterface,
+// AddRef, Release, then the virtual destructor (two slots under the Itanium
+// C++ ABI).
+class CKaConTool : public CRefCounted<VornCom::IUnknown, QueryNotImplemented> {
 public:
     // Empty, reference count 1 (the tool is a member of its owner).
     CKaConTool();
@@ -19,9 +20,6 @@ public:
     ~CKaConTool() override;
     CKaConTool(const CKaConTool&) = delete;
     CKaConTool& operator=(const CKaConTool&) = delete;
-
-    // kENotImpl for every identifier; *out is not touched.
-    VornCom::HResult VORN_STDCALL QueryInterface(const VornCom::IID& iid, void** out) override;
 
     // Drops the current manager and library, then tries the library found by
     // name and then the one in the registry folder. true when a library of

@@ -4,6 +4,7 @@
 #define VORN_DETECTORS_SEGMENTDETECTOR_H
 
 #include "component/DataList.h"
+#include "component/RefCounted.h"
 #include "properties/PropertyData.h"
 #include "VornAnalyzer.h"
 #include "VornPropertyBag.h"
@@ -12,27 +13,15 @@ namespace VornMultiZodivEruverter {
 
 using VornPropertyBag::IVornPropertyBag;
 
-// Implements every slot of ISegmentDetector but Detect. Created with no
-// reference; the analyzer's QueryInterface adds the host's.
+// Implements every slot of ISegmentDetector but Detect; QueryInterface
+// answers IUnknown only. Created with no reference; the analyzer's
+// QueryInterface adds the host's.
 template <class Interface>
-class CSegmentDetector : public Interface {
+using CSegmentDetectorBase = CRefCounted<Interface, QueryTable<UnknownOnly>, ReleaseAt::ZeroOrBelow>;
+
+template <class Interface>
+class CSegmentDetector : public CSegmentDetectorBase<Interface> {
 public:
-    HResult VORN_STDCALL QueryInterface(const VornCom::IID& iid, void** out) override {
-        if (!out) return VornCom::kEInvalidArg;
-        if (iid == VornCom::IID_IUnknown) {
-            *out = static_cast<IUnknown*>(this);
-            AddRef();
-            return VornCom::kSOk;
-        }
-        return VornCom::kENoInterface;
-    }
-    uint32_t VORN_STDCALL AddRef() override { return static_cast<uint32_t>(++m_refCount); }
-    uint32_t VORN_STDCALL Release() override {
-        const int32_t count = --m_refCount;
-        if (count > 0) return static_cast<uint32_t>(count);
-        delete this;
-        return 0;
-    }
 
     double GetDefaultParameter() override { return m_defaultParameter; }
     int32_t GetSegmentCount() override { return m_segments.GetCount(); }
@@ -45,12 +34,11 @@ public:
 
 protected:
     CSegmentDetector(IVornPropertyBag* bag, double defaultParameter)
-        : m_refCount(0), m_bag(bag), m_segments(sizeof(DetectedSegment)), m_defaultParameter(defaultParameter) {}
-    virtual ~CSegmentDetector() { m_segments.Clear(); }
+        : CSegmentDetectorBase<Interface>(0), m_bag(bag), m_segments(sizeof(DetectedSegment)), m_defaultParameter(defaultParameter) {}
+    ~CSegmentDetector() override { m_segments.Clear(); }
 
     bool Append(const DetectedSegment& segment) { return m_segments.Append(&segment, sizeof segment); }
 
-    int32_t m_refCount;
     IVornPropertyBag* m_bag;
     CDataList m_segments;
     const double m_defaultParameter;

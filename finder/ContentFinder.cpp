@@ -24,10 +24,6 @@ CVornContentFinder::~CVornContentFinder() {
     if (m_rawList) m_rawList->Release();
 }
 
-VornCom::HResult VORN_STDCALL CVornContentFinder::QueryInterface(const VornCom::IID&, void** out) {
-    return QueryNotImplemented(out);
-}
-
 IZulError* CVornContentFinder::SetFramework(int32_t framework) {
     switch (framework) {
         case FrameworkAudioVideo:

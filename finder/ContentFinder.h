@@ -10,12 +10,11 @@ namespace VornMultiZodivEruverter {
 
 class CVornList;
 
-class CVornContentFinder final : public CRefCounted<IVornContentFinder> {
+class CVornContentFinder final : public CRefCounted<IVornContentFinder, QueryNotImplemented> {
 public:
     // Created with no reference; the factory adds the host's.
     CVornContentFinder();
 
-    VornCom::HResult VORN_STDCALL QueryInterface(const VornCom::IID& iid, void** out) override;
     IZulError* SetFramework(int32_t framework) override;
     IZulError* AnalyzeContent(IConvertSource* videoSource, IConvertSource* audioSource, int64_t start, int64_t end,
                               int32_t useVideo, IProgressCallback* progress) override;

@@ -12,10 +12,6 @@ CVornContentList::~CVornContentList() {
     if (m_segments) m_segments->Release();
 }
 
-VornCom::HResult VORN_STDCALL CVornContentList::QueryInterface(const VornCom::IID&, void** out) {
-    return QueryNotImplemented(out);
-}
-
 int32_t CVornContentList::GetCount() { return m_segments ? m_segments->GetCount() : 0; }
 
 bool CVornContentList::GetAt(int32_t position, ContentSegment* destination) {

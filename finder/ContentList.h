@@ -11,12 +11,11 @@ class CVornList;
 
 // Created with one reference (the host's). Holds its own reference on the
 // segment list.
-class CVornContentList final : public CRefCounted<IVornContentList> {
+class CVornContentList final : public CRefCounted<IVornContentList, QueryNotImplemented> {
 public:
     // Takes a reference of its own on `segments` (may be null).
     explicit CVornContentList(CVornList* segments);
 
-    VornCom::HResult VORN_STDCALL QueryInterface(const VornCom::IID& iid, void** out) override;
     int32_t GetCount() override;
     bool GetAt(int32_t position, ContentSegment* destination) override;
 

@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "platform/Format.h"
-#include "component/RefCounted.h"
 
 namespace VornPropertyBag {
 namespace {
@@ -25,7 +24,7 @@ bool HasValue(PropertyState state) { return state == PropertyState::SET || state
 }  // namespace
 
 CProperty::CProperty(const VornChar* name, const GUID& type, uint32_t size, void* value, bool isList)
-    : m_refCount(0),
+    : CRefCounted(0),
       m_value(type, size, value),
       m_count(0),
       m_list(nullptr),
@@ -41,21 +40,6 @@ CProperty::CProperty(const VornChar* name, const GUID& type, uint32_t size, void
 }
 
 CProperty::~CProperty() { delete m_list; }
-
-HResult VORN_STDCALL CProperty::QueryInterface(const IID&, void** out) {
-    return VornMultiZodivEruverter::QueryRefused(out);
-}
-
-uint32_t VORN_STDCALL CProperty::AddRef() { return static_cast<uint32_t>(++m_refCount); }
-
-uint32_t VORN_STDCALL CProperty::Release() {
-    const int32_t count = --m_refCount;
-    if (count == 0) {
-        delete this;
-        return 0;
-    }
-    return static_cast<uint32_t>(count);
-}
 
 bool CProperty::IsCompatible(IVornPropertyData* data) {
     if (!data || !m_value.GetData()) return false;

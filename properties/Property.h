@@ -4,13 +4,15 @@
 #define VORN_PROPERTIES_PROPERTY_H
 
 #include "component/DataList.h"
+#include "component/RefCounted.h"
 #include "properties/PropertyData.h"
 #include "properties/ValueText.h"
 #include "VornPropertyBag.h"
 
 namespace VornPropertyBag {
 
-class CProperty : public IVornProperty {
+// QueryInterface refuses every identifier.
+class CProperty : public VornMultiZodivEruverter::CRefCounted<IVornProperty, VornMultiZodivEruverter::QueryRefused> {
 public:
     static constexpr int kNameChars = 255;
     static constexpr int kUndefinedChars = 25;
@@ -24,10 +26,6 @@ public:
     ~CProperty() override;
     CProperty(const CProperty&) = delete;
     CProperty& operator=(const CProperty&) = delete;
-
-    HResult VORN_STDCALL QueryInterface(const IID& iid, void** out) override;
-    uint32_t VORN_STDCALL AddRef() override;
-    uint32_t VORN_STDCALL Release() override;
 
     PropertyState GetState() override { return m_state; }
     PropertyKind GetKind() override { return m_kind; }
@@ -72,7 +70,6 @@ protected:
     const VornChar* UndefinedText() const { return m_undefinedText; }
 
 private:
-    int32_t m_refCount;
     CGeneralPropertyData m_value;
     VornChar m_name[kNameChars];
     VornChar m_undefinedText[kUndefinedChars];

@@ -16,7 +16,7 @@ bool HasValues(PropertyState state) {
 }  // namespace
 
 CPropertyBag::CPropertyBag()
-    : m_refCount(0),
+    : CRefCounted(0),
       m_properties(),
       m_propertyCount(0),
       m_cachedIndex(-1),
@@ -47,27 +47,6 @@ CPropertyBag::~CPropertyBag() {
     m_children = nullptr;
     m_childCount = 0;
     m_parent = nullptr;
-}
-
-HResult VORN_STDCALL CPropertyBag::QueryInterface(const IID& iid, void** out) {
-    if (!out) return VornCom::kEInvalidArg;
-    if (iid == IID_IVornPropertyBag || iid == IID_IVornConfigurablePropertyBag || iid == VornCom::IID_IUnknown) {
-        *out = static_cast<IVornConfigurablePropertyBag*>(this);
-        AddRef();
-        return VornCom::kSOk;
-    }
-    return VornCom::kENoInterface;
-}
-
-uint32_t VORN_STDCALL CPropertyBag::AddRef() { return static_cast<uint32_t>(++m_refCount); }
-
-uint32_t VORN_STDCALL CPropertyBag::Release() {
-    const int32_t count = --m_refCount;
-    if (count == 0) {
-        delete this;
-        return 0;
-    }
-    return static_cast<uint32_t>(count);
 }
 
 int32_t CPropertyBag::Lookup(const GUID& type) const {

@@ -6,11 +6,20 @@
 
 #include <cstdio>
 
+#include "component/RefCounted.h"
 #include "VornPropertyBag.h"
 
 namespace VornPropertyBag {
 
-class CPropertyBag : public IVornConfigurablePropertyBag {
+// IUnknown and both bag interfaces give the bag itself.
+struct PropertyBagInterfaces {
+    static bool Has(const IID& iid) {
+        return iid == IID_IVornPropertyBag || iid == IID_IVornConfigurablePropertyBag || iid == VornCom::IID_IUnknown;
+    }
+};
+
+class CPropertyBag : public VornMultiZodivEruverter::CRefCounted<
+                         IVornConfigurablePropertyBag, VornMultiZodivEruverter::QueryTable<PropertyBagInterfaces>> {
 public:
     static constexpr int32_t kMaxProperties = 255;
     static constexpr int kErrorChars = 20;
@@ -22,10 +31,6 @@ public:
     ~CPropertyBag() override;
     CPropertyBag(const CPropertyBag&) = delete;
     CPropertyBag& operator=(const CPropertyBag&) = delete;
-
-    HResult VORN_STDCALL QueryInterface(const IID& iid, void** out) override;
-    uint32_t VORN_STDCALL AddRef() override;
-    uint32_t VORN_STDCALL Release() override;
 
     uint32_t GetDataSize(GUID type) override;
     int32_t GetValueCount(GUID type) override;
@@ -75,7 +80,6 @@ private:
     bool ReserveScratch(uint32_t size);
     void Settle();
 
-    int32_t m_refCount;
     IVornProperty* m_properties[kMaxProperties];
     int32_t m_propertyCount;
     int32_t m_cachedIndex;

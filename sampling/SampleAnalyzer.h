@@ -4,6 +4,7 @@
 #ifndef VORN_SAMPLING_SAMPLEANALYZER_H
 #define VORN_SAMPLING_SAMPLEANALYZER_H
 
+#include "component/RefCounted.h"
 #include "VornPropertyBag.h"
 #include "VornTypes.h"
 
@@ -20,19 +21,16 @@ using VornPropertyBag::IVornConfigurablePropertyBag;
 // while the analyzer is not running: before the first Begin, after a failed
 // Begin and after End. End and Begin may be repeated; every run starts
 // afresh and owned buffers are freed exactly once.
-class CSampleAnalyzer : public VornCom::IUnknown {
+//
+// QueryInterface answers kEInvalidArg for a null out pointer, otherwise
+// kENoInterface; the out pointer is not written. Release destroys the
+// analyzer at 0 (or below) and returns 0.
+class CSampleAnalyzer : public CRefCounted<VornCom::IUnknown, QueryRefused, ReleaseAt::ZeroOrBelow> {
 public:
     // The bag is not owned; the analyzer starts with no reference.
-    explicit CSampleAnalyzer(IVornConfigurablePropertyBag* bag) : m_refCount(0), m_bag(bag), m_running(false) {}
+    explicit CSampleAnalyzer(IVornConfigurablePropertyBag* bag) : CRefCounted(0), m_bag(bag), m_running(false) {}
 
-    // kEInvalidArg for a null out pointer, otherwise kENoInterface; the out
-    // pointer is not written.
-    HResult VORN_STDCALL QueryInterface(const VornCom::IID& iid, void** out) override;
-    uint32_t VORN_STDCALL AddRef() override;
-    // Destroys the analyzer at 0 (or below) and returns 0.
-    uint32_t VORN_STDCALL Release() override;
-
-    virtual ~CSampleAnalyzer() = default;
+    ~CSampleAnalyzer() override = default;
 
     // 0, or kEUnexpected (no bag, no or unusable format), kEInvalidArg,
     // kEOutOfMemory; the analyzer is then not running.
@@ -51,7 +49,6 @@ protected:
     // does not fit 32 bits.
     static int32_t PictureSize(const VornPropertyBag::NativeVideoInfo& format);
 
-    int32_t m_refCount;
     IVornConfigurablePropertyBag* m_bag;
     bool m_running;
 };
