@@ -11,6 +11,7 @@
 #include "platform/Trace.h"
 #include "platform/VornString.h"
 
+#include "component/Boundary.h"
 namespace VornMultiZodivEruverter {
 
 using namespace VornPropertyBag;
@@ -45,31 +46,33 @@ bool Skip(std::FILE* file, uint64_t bytes) {
 }  // namespace
 
 HResult CVornContentAnalyzer::SaveState(const VornChar* path) {
-    if (!path) return VornCom::kEInvalidArg;
-    errno = 0;
-    FileHandle file(VornPlatform::OpenFile(path, "wb"));
-    if (!file) return OpenError();
-    for (int32_t i = 0; i < m_bag.GetPropertyCount(); ++i) {
-        GUID type;
-        m_bag.GetPropertyId(&type, i);
-        const int32_t count = m_bag.GetValueCount(type);
-        const PropertyState state = m_bag.GetPropertyState(type);
-        VornPlatform::Trace("%d : %s %d %d %d\n", i, VornPlatform::ToUtf8(m_bag.GetPropertyName(type)).c_str(),
-                            m_bag.IsPropertyList(type) ? 1 : 0, count, static_cast<int32_t>(state));
-        if (state != PropertyState::SET || count <= 0) continue;
-        const RecordHeader header = {type, m_bag.GetDataSize(type), count};
-        std::fwrite(&header.type, sizeof header.type, 1, file.get());
-        std::fwrite(&header.size, sizeof header.size, 1, file.get());
-        std::fwrite(&header.count, sizeof header.count, 1, file.get());
-        std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[header.size]);
-        if (!buffer) return VornCom::kEOutOfMemory;
-        CGeneralPropertyData data(type, header.size, buffer.get());
-        for (int32_t j = 0; j < count; ++j) {
-            m_bag.GetValue(&data, j);
-            std::fwrite(buffer.get(), header.size, 1, file.get());
+    return GuardResult([&]() -> HResult {
+        if (!path) return VornCom::kEInvalidArg;
+        errno = 0;
+        FileHandle file(VornPlatform::OpenFile(path, "wb"));
+        if (!file) return OpenError();
+        for (int32_t i = 0; i < m_bag.GetPropertyCount(); ++i) {
+            GUID type;
+            m_bag.GetPropertyId(&type, i);
+            const int32_t count = m_bag.GetValueCount(type);
+            const PropertyState state = m_bag.GetPropertyState(type);
+            VornPlatform::Trace("%d : %s %d %d %d\n", i, VornPlatform::ToUtf8(m_bag.GetPropertyName(type)).c_str(),
+                                m_bag.IsPropertyList(type) ? 1 : 0, count, static_cast<int32_t>(state));
+            if (state != PropertyState::SET || count <= 0) continue;
+            const RecordHeader header = {type, m_bag.GetDataSize(type), count};
+            std::fwrite(&header.type, sizeof header.type, 1, file.get());
+            std::fwrite(&header.size, sizeof header.size, 1, file.get());
+            std::fwrite(&header.count, sizeof header.count, 1, file.get());
+            std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[header.size]);
+            if (!buffer) return VornCom::kEOutOfMemory;
+            CGeneralPropertyData data(type, header.size, buffer.get());
+            for (int32_t j = 0; j < count; ++j) {
+                m_bag.GetValue(&data, j);
+                std::fwrite(buffer.get(), header.size, 1, file.get());
+            }
         }
-    }
-    return VornCom::kSOk;
+        return VornCom::kSOk;
+    });
 }
 
 HResult CVornContentAnalyzer::ReadStateFile(std::FILE* file) {
@@ -111,50 +114,54 @@ HResult CVornContentAnalyzer::ReadStateFile(std::FILE* file) {
 }
 
 HResult CVornContentAnalyzer::LoadState(const VornChar* path) {
-    if (!path) return VornCom::kEInvalidArg;
-    errno = 0;
-    FileHandle file(VornPlatform::OpenFile(path, "rb"));
-    if (!file) {
-        VornPlatform::Trace("file not found \n");
-        return OpenError();
-    }
-    m_bag.ResetAll();
-    RearmDerived(true, true);
-    const HResult result = ReadStateFile(file.get());
-    file.reset();
-    if (result != VornCom::kSOk) return result;
-    m_needsVideo = m_bag.GetValueCount(FrameColor::kTypeId) == 0;
-    m_needsAudio = m_bag.GetValueCount(MinAudioLevel::kTypeId) == 0;
-    return FinishAnalysis();
+    return GuardResult([&]() -> HResult {
+        if (!path) return VornCom::kEInvalidArg;
+        errno = 0;
+        FileHandle file(VornPlatform::OpenFile(path, "rb"));
+        if (!file) {
+            VornPlatform::Trace("file not found \n");
+            return OpenError();
+        }
+        m_bag.ResetAll();
+        RearmDerived(true, true);
+        const HResult result = ReadStateFile(file.get());
+        file.reset();
+        if (result != VornCom::kSOk) return result;
+        m_needsVideo = m_bag.GetValueCount(FrameColor::kTypeId) == 0;
+        m_needsAudio = m_bag.GetValueCount(MinAudioLevel::kTypeId) == 0;
+        return FinishAnalysis();
+    });
 }
 
 void CVornContentAnalyzer::TraceState() {
-    // UTF-8 text with "\n" line ends, the same bytes on every platform.
-    if (std::FILE* dump = std::fopen("state.txt", "wb")) {
-        DumpPropertyBag(dump, &m_bag, 0);
-        std::fclose(dump);
-    }
-    for (int32_t i = 0; i < m_bag.GetPropertyCount(); ++i) {
-        GUID type;
-        m_bag.GetPropertyId(&type, i);
-        const bool isList = m_bag.IsPropertyList(type);
-        const int32_t count = m_bag.GetValueCount(type);
-        VornPlatform::Trace("%d : %s %d %d \n", i, VornPlatform::ToUtf8(m_bag.GetPropertyName(type)).c_str(),
-                            isList ? 1 : 0, count);
-        if (!isList || count <= 0) continue;
-        const uint32_t size = m_bag.GetDataSize(type);
-        std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size]());
-        if (!buffer) continue;
-        char name[32];
-        std::snprintf(name, sizeof name, "x%02d.txt", i);
-        FileHandle file(std::fopen(name, "wb"));
-        if (!file) continue;
-        CGeneralPropertyData data(type, size, buffer.get());
-        for (int32_t j = 0; j < m_bag.GetValueCount(type); ++j) {
-            m_bag.GetValue(&data, j);
-            std::fprintf(file.get(), "%s \n", VornPlatform::ToUtf8(m_bag.FormatValue(&data)).c_str());
+    GuardVoid([&] {
+        // UTF-8 text with "\n" line ends, the same bytes on every platform.
+        if (std::FILE* dump = std::fopen("state.txt", "wb")) {
+            DumpPropertyBag(dump, &m_bag, 0);
+            std::fclose(dump);
         }
-    }
+        for (int32_t i = 0; i < m_bag.GetPropertyCount(); ++i) {
+            GUID type;
+            m_bag.GetPropertyId(&type, i);
+            const bool isList = m_bag.IsPropertyList(type);
+            const int32_t count = m_bag.GetValueCount(type);
+            VornPlatform::Trace("%d : %s %d %d \n", i, VornPlatform::ToUtf8(m_bag.GetPropertyName(type)).c_str(),
+                                isList ? 1 : 0, count);
+            if (!isList || count <= 0) continue;
+            const uint32_t size = m_bag.GetDataSize(type);
+            std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size]());
+            if (!buffer) continue;
+            char name[32];
+            std::snprintf(name, sizeof name, "x%02d.txt", i);
+            FileHandle file(std::fopen(name, "wb"));
+            if (!file) continue;
+            CGeneralPropertyData data(type, size, buffer.get());
+            for (int32_t j = 0; j < m_bag.GetValueCount(type); ++j) {
+                m_bag.GetValue(&data, j);
+                std::fprintf(file.get(), "%s \n", VornPlatform::ToUtf8(m_bag.FormatValue(&data)).c_str());
+            }
+        }
+    });
 }
 
 }  // namespace VornMultiZodivEruverter

@@ -1,5 +1,6 @@
 #include "analyzer/ContentAnalyzer.h"
 
+#include "component/Boundary.h"
 #include <cstring>
 #include <new>
 
@@ -39,7 +40,8 @@ CVornContentAnalyzer::CVornContentAnalyzer()
       m_audioAnalyzerCount(0),
       m_needsAudio(true),
       m_needsVideo(true),
-      m_initialized(false) {
+      m_initialized(false),
+      m_initialization(VornCom::kSOk) {
     for (int32_t i = 0; i < kMaxAnalyzers; ++i) {
         m_videoAnalyzers[i] = nullptr;
         m_audioAnalyzers[i] = nullptr;
@@ -67,24 +69,39 @@ HResult VORN_STDCALL CVornContentAnalyzer::QueryInterface(const VornCom::IID& ii
 }
 
 HResult CVornContentAnalyzer::Initialize() {
-    if (m_initialized) return VornCom::kSOk;
+    if (m_initialized) return m_initialization;
     m_initialized = true;
-    m_derived = AddAnalyzerProperties(m_bag);
+    m_initialization = GuardResult([this] { return MakeStages(); });
+    return m_initialization;
+}
 
-    CSampleAnalyzer* const video[] = {new CVideoTimeAnalyzer(&m_bag), new CFrameColorAnalyzer(&m_bag),
-                                      new CBlockVideoAnalyzer(&m_bag)};
+HResult CVornContentAnalyzer::MakeStages() {
+    m_derived = AddAnalyzerProperties(m_bag);
+    CSampleAnalyzer* const video[] = {new (std::nothrow) CVideoTimeAnalyzer(&m_bag),
+                                      new (std::nothrow) CFrameColorAnalyzer(&m_bag),
+                                      new (std::nothrow) CBlockVideoAnalyzer(&m_bag)};
+    CSampleAnalyzer* const audio[] = {new (std::nothrow) CMinAudioLevelAnalyzer(&m_bag),
+                                      new (std::nothrow) CAudioDataAnalyzer(&m_bag)};
+    bool complete = true;
     for (CSampleAnalyzer* analyzer : video) {
+        if (!analyzer) {
+            complete = false;
+            continue;
+        }
         analyzer->AddRef();
         m_videoAnalyzers[m_videoAnalyzerCount++] = analyzer;
     }
-    CSampleAnalyzer* const audio[] = {new CMinAudioLevelAnalyzer(&m_bag), new CAudioDataAnalyzer(&m_bag)};
     for (CSampleAnalyzer* analyzer : audio) {
+        if (!analyzer) {
+            complete = false;
+            continue;
+        }
         analyzer->AddRef();
         m_audioAnalyzers[m_audioAnalyzerCount++] = analyzer;
     }
     m_needsAudio = true;
     m_needsVideo = true;
-    return VornCom::kSOk;
+    return complete ? VornCom::kSOk : VornCom::kEOutOfMemory;
 }
 
 HResult CVornContentAnalyzer::CheckVideoFormat(const VornCom::VIDEOINFOHEADER2* format) {
@@ -127,12 +144,14 @@ HResult CVornContentAnalyzer::AddAudioSample(const uint8_t* bytes, int32_t count
 }
 
 HResult CVornContentAnalyzer::FinishAnalysis() {
-    for (int32_t i = 0; i < m_bag.GetPropertyCount(); ++i) {
-        GUID type;
-        m_bag.FinishList(*m_bag.GetPropertyId(&type, i));
-    }
-    m_bag.Update(true);
-    return VornCom::kSOk;
+    return GuardResult([&]() -> HResult {
+        for (int32_t i = 0; i < m_bag.GetPropertyCount(); ++i) {
+            GUID type;
+            m_bag.FinishList(*m_bag.GetPropertyId(&type, i));
+        }
+        m_bag.Update(true);
+        return VornCom::kSOk;
+    });
 }
 
 HResult CVornContentAnalyzer::BeginVideo() {

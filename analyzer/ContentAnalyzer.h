@@ -49,6 +49,9 @@ private:
     // Empties the derived properties of the video (or audio) records and
     // lets them compute once more, from the next data.
     void RearmDerived(bool video, bool audio);
+    // The properties and the sample analyzers; kEOutOfMemory when one of
+    // them cannot be had.
+    HResult MakeStages();
     // Appends the records of a state file; kSOk, or kEOutOfMemory.
     HResult ReadStateFile(std::FILE* file);
 
@@ -61,6 +64,7 @@ private:
     bool m_needsAudio;
     bool m_needsVideo;
     bool m_initialized;
+    HResult m_initialization;  // what Initialize answered first
 };
 
 }  // namespace VornMultiZodivEruverter

@@ -1,5 +1,6 @@
 #include "beat/BeatDetector.h"
 
+#include "component/Boundary.h"
 #include "platform/DebugOutput.h"
 #include "component/ZulError.h"
 
@@ -11,26 +12,30 @@ CVornBeatDetector::~CVornBeatDetector() = default;
 
 IZulError* CVornBeatDetector::AnalyzeSource(const void* source, uint32_t option, int64_t start, int64_t end,
                                             IProgressCallback* progress) {
-    if (!source) {
-        return MakeError(ErrInvalidArgument, VORN_TEXT("CVornBeatDetector::AnalyzeSource"), VORN_TEXT("no source set"));
-    }
-    if (IZulError* error = m_audioData.ParseSource(source, option, start, end, progress)) {
-        VornPlatform::DebugOutput(VORN_TEXT("Error.."));
-        VornPlatform::DebugOutput(error->GetSource() ? error->GetSource() : VORN_TEXT(""));
-        VornPlatform::DebugOutput(error->GetMessage() ? error->GetMessage() : VORN_TEXT(""));
-        return error;
-    }
-    AnalyzeTempo(m_audioData, m_tempoSegments);
-    return nullptr;
+    return GuardError(VORN_TEXT("CVornBeatDetector::AnalyzeSource"), [&]() -> IZulError* {
+        if (!source) {
+            return MakeError(ErrInvalidArgument, VORN_TEXT("CVornBeatDetector::AnalyzeSource"), VORN_TEXT("no source set"));
+        }
+        if (IZulError* error = m_audioData.ParseSource(source, option, start, end, progress)) {
+            VornPlatform::DebugOutput(VORN_TEXT("Error.."));
+            VornPlatform::DebugOutput(error->GetSource() ? error->GetSource() : VORN_TEXT(""));
+            VornPlatform::DebugOutput(error->GetMessage() ? error->GetMessage() : VORN_TEXT(""));
+            return error;
+        }
+        AnalyzeTempo(m_audioData, m_tempoSegments);
+        return nullptr;
+    });
 }
 
 IZulError* CVornBeatDetector::DetectBeats(double sensitivity) {
-    if (m_audioData.Records().empty()) {
-        return MakeError(ErrInvalidState, VORN_TEXT("CVornBeatDetector::DetectBeats"),
-                         VORN_TEXT("no audio data available"));
-    }
-    PickBeats(m_audioData, sensitivity, m_beats);
-    return nullptr;
+    return GuardError(VORN_TEXT("CVornBeatDetector::DetectBeats"), [&]() -> IZulError* {
+        if (m_audioData.Records().empty()) {
+            return MakeError(ErrInvalidState, VORN_TEXT("CVornBeatDetector::DetectBeats"),
+                             VORN_TEXT("no audio data available"));
+        }
+        PickBeats(m_audioData, sensitivity, m_beats);
+        return nullptr;
+    });
 }
 
 int32_t CVornBeatDetector::GetBeatCount() { return static_cast<int32_t>(m_beats.size()); }

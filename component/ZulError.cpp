@@ -34,8 +34,25 @@ const VornChar* CZulError::GetMessage() { return m_message; }
 IZulError* CZulError::GetInnerError() { return m_innerError; }
 void CZulError::Release() { delete this; }
 
+namespace {
+
+// Answered when not even an error object can be had: never destroyed.
+class COutOfMemoryError final : public IZulError {
+public:
+    int32_t GetCode() override { return ErrNoResource; }
+    const VornChar* GetSource() override { return nullptr; }
+    const VornChar* GetMessage() override { return VORN_TEXT("out of memory"); }
+    IZulError* GetInnerError() override { return nullptr; }
+    void Release() override {}
+};
+
+COutOfMemoryError g_outOfMemory;
+
+}  // namespace
+
 IZulError* MakeError(int32_t code, const VornChar* source, const VornChar* message) {
-    return new CZulError(code, source, message);
+    IZulError* error = new (std::nothrow) CZulError(code, source, message);
+    return error ? error : &g_outOfMemory;
 }
 
 }  // namespace VornMultiZodivEruverter

@@ -27,7 +27,9 @@ private:
     IZulError* m_innerError;
 };
 
-// A new error object for the caller, e.g.
+// A new error object for the caller; when memory is short, a shared error
+// object of code ErrNoResource ("out of memory", no source) whose Release
+// does nothing. E.g.
 // MakeError(ErrInvalidArgument, VORN_TEXT("CVornContentFinder::GetContent"), VORN_TEXT("null pointer argument")).
 IZulError* MakeError(int32_t code, const VornChar* source, const VornChar* message);
 

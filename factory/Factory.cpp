@@ -4,6 +4,9 @@
 #include "finder/ContentFinder.h"
 #include "VornComponent.h"
 
+#include <exception>
+#include <new>
+
 #if defined(__BYTE_ORDER__)
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "records and state files are little-endian");
 #endif
@@ -16,11 +19,17 @@ struct ClassEntry {
     VornCom::IUnknown* (*create)();
 };
 
+// The new object, no reference yet; null when memory is short.
+template <class Object>
+VornCom::IUnknown* Create() {
+    return new (std::nothrow) Object();
+}
+
 // Searched in this order.
 const ClassEntry kClasses[] = {
-    {&CLSID_VornContentAnalyzer, []() -> VornCom::IUnknown* { return new CVornContentAnalyzer(); }},
-    {&CLSID_VornContentFinder, []() -> VornCom::IUnknown* { return new CVornContentFinder(); }},
-    {&CLSID_VornBeatDetector, []() -> VornCom::IUnknown* { return new CVornBeatDetector(); }},
+    {&CLSID_VornContentAnalyzer, Create<CVornContentAnalyzer>},
+    {&CLSID_VornContentFinder, Create<CVornContentFinder>},
+    {&CLSID_VornBeatDetector, Create<CVornBeatDetector>},
 };
 
 }  // namespace
@@ -32,7 +41,13 @@ extern "C" VORN_API VornCom::HResult VORN_STDCALL CreateObject(const VornCom::CL
     *object = nullptr;
     for (const ClassEntry& entry : kClasses) {
         if (*entry.classId == *classId) {
-            VornCom::IUnknown* created = entry.create();
+            VornCom::IUnknown* created = nullptr;
+            try {
+                created = entry.create();
+            } catch (const std::exception&) {
+                // a member of the object that could not be made
+            }
+            if (!created) return VornCom::kEOutOfMemory;
             *object = created;
             created->AddRef();
             return VornCom::kSOk;

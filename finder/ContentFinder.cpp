@@ -1,5 +1,6 @@
 #include "finder/ContentFinder.h"
 
+#include "component/Boundary.h"
 #include <cstring>
 #include <limits>
 #include <new>
@@ -52,31 +53,33 @@ bool CVornContentFinder::ReplaceRawList() {
 IZulError* CVornContentFinder::AnalyzeContent(IConvertSource* videoSource, IConvertSource* audioSource,
                                               int64_t start, int64_t end, int32_t useVideo,
                                               IProgressCallback* progress) {
-    const VornChar* const source = VORN_TEXT("CVornContentFinder::AnalyzeContent");
-    if (!HasFramework()) return MakeError(ErrInvalidState, source, VORN_TEXT("no valid context set"));
-    if (!videoSource || !audioSource) return MakeError(ErrInvalidArgument, source, VORN_TEXT("null pointer argument"));
-    videoSource->GetDuration();
-    if (start >= end) return MakeError(ErrInvalidArgument, source, VORN_TEXT("invalid region of interest"));
+    return GuardError(VORN_TEXT("CVornContentFinder::AnalyzeContent"), [&]() -> IZulError* {
+        const VornChar* const source = VORN_TEXT("CVornContentFinder::AnalyzeContent");
+        if (!HasFramework()) return MakeError(ErrInvalidState, source, VORN_TEXT("no valid context set"));
+        if (!videoSource || !audioSource) return MakeError(ErrInvalidArgument, source, VORN_TEXT("null pointer argument"));
+        videoSource->GetDuration();
+        if (start >= end) return MakeError(ErrInvalidArgument, source, VORN_TEXT("invalid region of interest"));
 
-    uint8_t videoFormat[112];
-    std::memset(videoFormat, 0, sizeof videoFormat);
-    if (IZulError* ignored = videoSource->GetWaveFormat(videoFormat, sizeof videoFormat)) ignored->Release();
+        uint8_t videoFormat[112];
+        std::memset(videoFormat, 0, sizeof videoFormat);
+        if (IZulError* ignored = videoSource->GetWaveFormat(videoFormat, sizeof videoFormat)) ignored->Release();
 
-    if (!ReplaceRawList()) return MakeError(ErrNoResource, source, VORN_TEXT("cannot create raw data list"));
+        if (!ReplaceRawList()) return MakeError(ErrNoResource, source, VORN_TEXT("cannot create raw data list"));
 
-    CTimer timer;
-    timer.Start();
-    IZulError* result = nullptr;
-    if (m_framework == FrameworkVideo) {
-        result = VideoScan(videoSource, start, end, m_rawList, progress);
-    } else if (m_framework == FrameworkAudioVideo && useVideo > 0) {
-        result = AudioVideoScan(start, end, audioSource, videoSource, m_rawList, progress);
-    } else {
-        result = AudioScan(audioSource, start, end, m_rawList, progress, &timer, 0.0, 1.0);
-    }
-    if (result) return result;
-    ScoreRawData(m_rawList, m_framework);
-    return nullptr;
+        CTimer timer;
+        timer.Start();
+        IZulError* result = nullptr;
+        if (m_framework == FrameworkVideo) {
+            result = VideoScan(videoSource, start, end, m_rawList, progress);
+        } else if (m_framework == FrameworkAudioVideo && useVideo > 0) {
+            result = AudioVideoScan(start, end, audioSource, videoSource, m_rawList, progress);
+        } else {
+            result = AudioScan(audioSource, start, end, m_rawList, progress, &timer, 0.0, 1.0);
+        }
+        if (result) return result;
+        ScoreRawData(m_rawList, m_framework);
+        return nullptr;
+    });
 }
 
 double CVornContentFinder::GetDefaultParameter() { return m_defaultParameter; }
@@ -89,20 +92,25 @@ int32_t CVornContentFinder::GetStateSize() {
 }
 
 IZulError* CVornContentFinder::GetContent(double sensitivity, int32_t mode, IVornContentList** out) {
-    const VornChar* const source = VORN_TEXT("CVornContentFinder::GetContent");
-    if (!out) return MakeError(ErrInvalidArgument, source, VORN_TEXT("null pointer argument"));
-    if (!HasFramework()) return MakeError(ErrInvalidState, source, VORN_TEXT("invalid context found"));
-    if (!m_rawList) return MakeError(ErrInvalidState, source, VORN_TEXT("no content list found"));
+    return GuardError(VORN_TEXT("CVornContentFinder::GetContent"), [&]() -> IZulError* {
+        const VornChar* const source = VORN_TEXT("CVornContentFinder::GetContent");
+        if (!out) return MakeError(ErrInvalidArgument, source, VORN_TEXT("null pointer argument"));
+        if (!HasFramework()) return MakeError(ErrInvalidState, source, VORN_TEXT("invalid context found"));
+        if (!m_rawList) return MakeError(ErrInvalidState, source, VORN_TEXT("no content list found"));
 
-    CAutoCleaner cleaner;
-    auto* segments = new CVornList(sizeof(ContentSegment));
-    cleaner.AddObject(segments);
-    IZulError* error = m_framework == FrameworkVideo
-                           ? FindVideoSegments(m_rawList, segments, mode, sensitivity * 5.0)
-                           : FindAudioSegments(m_rawList, segments, mode, sensitivity, m_framework);
-    if (error) return error;
-    *out = new CVornContentList(segments);
-    return nullptr;
+        CAutoCleaner cleaner;
+        auto* segments = new (std::nothrow) CVornList(sizeof(ContentSegment));
+        if (!segments) return MakeError(ErrNoResource, source, VORN_TEXT("cannot create content list"));
+        cleaner.AddObject(segments);
+        IZulError* error = m_framework == FrameworkVideo
+                               ? FindVideoSegments(m_rawList, segments, mode, sensitivity * 5.0)
+                               : FindAudioSegments(m_rawList, segments, mode, sensitivity, m_framework);
+        if (error) return error;
+        auto* list = new (std::nothrow) CVornContentList(segments);
+        if (!list) return MakeError(ErrNoResource, source, VORN_TEXT("cannot create content list"));
+        *out = list;
+        return nullptr;
+    });
 }
 
 }  // namespace VornMultiZodivEruverter

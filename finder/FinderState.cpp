@@ -11,6 +11,7 @@
 #include "component/VornList.h"
 #include "component/ZulError.h"
 
+#include "component/Boundary.h"
 namespace VornMultiZodivEruverter {
 namespace {
 
@@ -22,20 +23,22 @@ typedef std::unique_ptr<std::FILE, FileCloser> FileHandle;
 }  // namespace
 
 IZulError* CVornContentFinder::SaveState(const VornChar* path) {
-    const VornChar* const source = VORN_TEXT("CVornContentFinder::SaveState");
-    if (!path) return MakeError(ErrInvalidArgument, source, VORN_TEXT("null pointer argument"));
-    if (!HasFramework()) return MakeError(ErrInvalidState, source, VORN_TEXT("invalid context"));
-    if (!m_rawList) return MakeError(ErrInvalidState, source, VORN_TEXT("no content found to be saved"));
+    return GuardError(VORN_TEXT("CVornContentFinder::SaveState"), [&]() -> IZulError* {
+        const VornChar* const source = VORN_TEXT("CVornContentFinder::SaveState");
+        if (!path) return MakeError(ErrInvalidArgument, source, VORN_TEXT("null pointer argument"));
+        if (!HasFramework()) return MakeError(ErrInvalidState, source, VORN_TEXT("invalid context"));
+        if (!m_rawList) return MakeError(ErrInvalidState, source, VORN_TEXT("no content found to be saved"));
 
-    FileHandle file(VornPlatform::OpenFile(path, "wb"));
-    const int32_t recordSize = m_rawList->GetRecordSize();
-    if (!file || std::fwrite(&recordSize, sizeof recordSize, 1, file.get()) != 1) {
-        return MakeError(ErrExternalFailure, source, VORN_TEXT("cannot write data to file"));
-    }
-    m_rawList->Records().ForEach([&file, recordSize](const uint8_t* record) {
-        std::fwrite(record, static_cast<size_t>(recordSize), 1, file.get());
+        FileHandle file(VornPlatform::OpenFile(path, "wb"));
+        const int32_t recordSize = m_rawList->GetRecordSize();
+        if (!file || std::fwrite(&recordSize, sizeof recordSize, 1, file.get()) != 1) {
+            return MakeError(ErrExternalFailure, source, VORN_TEXT("cannot write data to file"));
+        }
+        m_rawList->Records().ForEach([&file, recordSize](const uint8_t* record) {
+            std::fwrite(record, static_cast<size_t>(recordSize), 1, file.get());
+        });
+        return nullptr;
     });
-    return nullptr;
 }
 
 bool CVornContentFinder::ReadStateFile(const VornChar* path) {
@@ -63,15 +66,17 @@ bool CVornContentFinder::ReadStateFile(const VornChar* path) {
 }
 
 IZulError* CVornContentFinder::LoadState(const VornChar* path) {
-    const VornChar* const source = VORN_TEXT("CVornContentFinder::LoadState");
-    if (!path) return MakeError(ErrInvalidArgument, source, VORN_TEXT("null pointer argument"));
-    if (!HasFramework()) return MakeError(ErrInvalidState, source, VORN_TEXT("invalid context"));
-    if (!ReplaceRawList() || !ReadStateFile(path)) {
-        return MakeError(ErrNoResource, source, VORN_TEXT("cannot load content list"));
-    }
-    m_rawList->BuildIndex();
-    ScoreRawData(m_rawList, m_framework);
-    return nullptr;
+    return GuardError(VORN_TEXT("CVornContentFinder::LoadState"), [&]() -> IZulError* {
+        const VornChar* const source = VORN_TEXT("CVornContentFinder::LoadState");
+        if (!path) return MakeError(ErrInvalidArgument, source, VORN_TEXT("null pointer argument"));
+        if (!HasFramework()) return MakeError(ErrInvalidState, source, VORN_TEXT("invalid context"));
+        if (!ReplaceRawList() || !ReadStateFile(path)) {
+            return MakeError(ErrNoResource, source, VORN_TEXT("cannot load content list"));
+        }
+        m_rawList->BuildIndex();
+        ScoreRawData(m_rawList, m_framework);
+        return nullptr;
+    });
 }
 
 IZulError* CVornContentFinder::WriteState(const VornChar* path) {

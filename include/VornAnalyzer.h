@@ -103,8 +103,9 @@ public:
     // or IID_IContentDetector (one reference for the caller); kEInvalidArg for
     // a null out pointer; kEOutOfMemory; kENoInterface for every other
     // identifier (IID_IUnknown and the analyzer's own included).
-    // Slot 3. Makes the properties and the sample analyzers; kSOk. A second
-    // call changes nothing.
+    // Slot 3. Makes the properties and the sample analyzers; kSOk, or
+    // kEOutOfMemory when memory is short (the analyzer is then unusable). A
+    // second call changes nothing and answers as the first.
     virtual HResult Initialize() = 0;
     // Slot 4. Writes "state.txt" and one "x%02d.txt" per list property with
     // values into the current directory.

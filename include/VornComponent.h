@@ -35,8 +35,8 @@ extern "C" {
 
 // Creates a new object of the class `classId` and stores it, with one
 // reference for the caller, in *object. Returns kSOk; kEInvalidArg when an
-// argument is null (nothing written); kENoInterface for an unknown class
-// (*object set to null).
+// argument is null (nothing written); kENoInterface for an unknown class and
+// kEOutOfMemory when the object cannot be made (*object set to null).
 VORN_API VornCom::HResult VORN_STDCALL CreateObject(const VornCom::CLSID* classId, void** object);
 
 typedef VornCom::HResult(VORN_STDCALL* VornCreateObjectFn)(const VornCom::CLSID* classId, void** object);
