@@ -6,12 +6,12 @@
 #include <new>
 
 #include "analyzer/ContentAnalyzer.h"
+#include "component/Boundary.h"
 #include "platform/File.h"
 #include "properties/PropertyData.h"
 #include "platform/Trace.h"
 #include "platform/VornString.h"
 
-#include "component/Boundary.h"
 namespace VornMultiZodivEruverter {
 
 using namespace VornPropertyBag;

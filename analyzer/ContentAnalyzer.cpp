@@ -1,6 +1,5 @@
 #include "analyzer/ContentAnalyzer.h"
 
-#include "component/Boundary.h"
 #include <cstring>
 #include <new>
 
@@ -8,6 +7,7 @@
 #include "sampling/AudioDataAnalyzer.h"
 #include "detectors/BlackSceneDetector.h"
 #include "sampling/BlockVideoAnalyzer.h"
+#include "component/Boundary.h"
 #include "detectors/ContentDetector.h"
 #include "sampling/FrameColorAnalyzer.h"
 #include "sampling/MinAudioLevelAnalyzer.h"

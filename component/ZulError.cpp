@@ -51,8 +51,11 @@ COutOfMemoryError g_outOfMemory;
 }  // namespace
 
 IZulError* MakeError(int32_t code, const VornChar* source, const VornChar* message) {
-    IZulError* error = new (std::nothrow) CZulError(code, source, message);
-    return error ? error : &g_outOfMemory;
+    try {
+        return new CZulError(code, source, message);
+    } catch (const std::bad_alloc&) {
+        return &g_outOfMemory;
+    }
 }
 
 }  // namespace VornMultiZodivEruverter

@@ -22,9 +22,6 @@ const VornChar* const kSource = VORN_TEXT("CVornContentFinder::AudioVideoScan");
 constexpr int64_t kAudioReachHns = 5000000;
 // The search for the next scene starts this many records (5 s) back.
 constexpr int32_t kAudioBacktrack = 50;
-constexpr int32_t kWidthOffset = 76;
-constexpr int32_t kHeightOffset = 80;
-constexpr int32_t kVideoFormatSize = 112;
 
 // Replaces every level's score by its loudness 0..1 above the quietest
 // non-zero level, relative to the mean level.
@@ -112,12 +109,6 @@ void ReleaseUnchecked(IZulError* error) {
     if (error) error->Release();
 }
 
-int32_t ReadInt32(const uint8_t* bytes, int32_t offset) {
-    int32_t value;
-    std::memcpy(&value, bytes + offset, sizeof value);
-    return value;
-}
-
 // The scan's working objects, released on every path.
 struct ScanState {
     CVornList* audio = new CVornList(sizeof(RawAudioRecord));
@@ -146,11 +137,11 @@ IZulError* AudioVideoScan(int64_t start, int64_t end, IConvertSource* audioSourc
     if (IZulError* error = AudioScan(audioSource, start, end, &audio, progress, nullptr, 0.0, 0.25)) return error;
     ScoreLoudness(audio);
 
-    uint8_t format[kVideoFormatSize];
-    std::memset(format, 0, sizeof format);
-    if (IZulError* error = videoSource->GetWaveFormat(format, sizeof format)) return error;
-    const int32_t width = ReadInt32(format, kWidthOffset);
-    const int32_t height = ReadInt32(format, kHeightOffset);
+    VornCom::VIDEOINFOHEADER2 format;
+    std::memset(&format, 0, sizeof format);
+    if (IZulError* error = videoSource->GetWaveFormat(&format, sizeof format)) return error;
+    const int32_t width = format.bmiHeader.width;
+    const int32_t height = format.bmiHeader.height;
 
     CVornSceneDetector& detector = state.detector;
     if (IZulError* error = detector.Initialize(width, height)) return error;

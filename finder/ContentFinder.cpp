@@ -1,6 +1,5 @@
 #include "finder/ContentFinder.h"
 
-#include "component/Boundary.h"
 #include <cstring>
 #include <limits>
 #include <new>
@@ -8,6 +7,7 @@
 #include "finder/AudioScan.h"
 #include "finder/AudioVideoScan.h"
 #include "component/AutoCleaner.h"
+#include "component/Boundary.h"
 #include "finder/ContentList.h"
 #include "finder/RawScoring.h"
 #include "finder/SegmentFinding.h"
@@ -60,9 +60,9 @@ IZulError* CVornContentFinder::AnalyzeContent(IConvertSource* videoSource, IConv
         videoSource->GetDuration();
         if (start >= end) return MakeError(ErrInvalidArgument, source, VORN_TEXT("invalid region of interest"));
 
-        uint8_t videoFormat[112];
-        std::memset(videoFormat, 0, sizeof videoFormat);
-        if (IZulError* ignored = videoSource->GetWaveFormat(videoFormat, sizeof videoFormat)) ignored->Release();
+        VornCom::VIDEOINFOHEADER2 videoFormat;
+        std::memset(&videoFormat, 0, sizeof videoFormat);
+        if (IZulError* ignored = videoSource->GetWaveFormat(&videoFormat, sizeof videoFormat)) ignored->Release();
 
         if (!ReplaceRawList()) return MakeError(ErrNoResource, source, VORN_TEXT("cannot create raw data list"));
 

@@ -5,13 +5,13 @@
 #include <new>
 
 #include "finder/ContentFinder.h"
+#include "component/Boundary.h"
 #include "platform/File.h"
 #include "finder/RawScoring.h"
 #include "platform/Trace.h"
 #include "component/VornList.h"
 #include "component/ZulError.h"
 
-#include "component/Boundary.h"
 namespace VornMultiZodivEruverter {
 namespace {
 

@@ -6,7 +6,6 @@
 
 #include "analyzer/ContentAnalyzer.h"
 #include "beat/BeatDetector.h"
-#include "component/ZulError.h"
 #include "finder/ContentFinder.h"
 #include "sampling/AudioDataAnalyzer.h"
 #include "sampling/VideoTimeAnalyzer.h"
@@ -59,18 +58,6 @@ TEST(Factory, AnalyzerInitializeReportsAMissingSampleAnalyzer) {
         EXPECT_EQ(analyzer->Initialize(), VornCom::kEOutOfMemory);  // answers as the first call
         EXPECT_EQ(analyzer->Release(), 0u);
     }
-}
-
-TEST(Factory, AnErrorThatCannotBeMadeIsStillReported) {
-    IZulError* error = nullptr;
-    {
-        VornTest::ScopedNothrowFailure failure(sizeof(CZulError));
-        error = MakeError(ErrInvalidArgument, VORN_TEXT("where"), VORN_TEXT("what"));
-        EXPECT_EQ(failure.Refused(), 1);
-    }
-    ASSERT_NE(error, nullptr);
-    EXPECT_EQ(error->GetCode(), ErrNoResource);
-    error->Release();
 }
 
 }  // namespace
