@@ -156,7 +156,7 @@ void PickBeats(CAudioDataContainer& container, double sensitivity, std::vector<B
         records[i].localMean = sum / static_cast<double>(width);
     }
 
-    int64_t last = -10000000;
+    int64_t last = -kHnsPerSecond;  // no beat yet
     double best = 0.0;
     int64_t bestTime = 0;
     bool inPeak = false;

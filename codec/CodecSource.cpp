@@ -20,7 +20,7 @@ extern "C" {
 namespace VornMultiZodivEruverter {
 namespace {
 
-constexpr AVRational kHnsBase = {1, 10000000};
+constexpr AVRational kHnsBase = {1, static_cast<int>(kHnsPerSecond)};
 // Decoding errors in a row that end the stream.
 constexpr int kMaxConsecutiveErrors = 64;
 // Seeks that land past their target are retried this often, further back each time.

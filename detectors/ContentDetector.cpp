@@ -19,8 +19,6 @@ constexpr int64_t kCommercialLong = 120 * kHnsPerSecond;
 constexpr int64_t kClipLong = 360 * kHnsPerSecond;
 constexpr int64_t kClipVeryLong = 600 * kHnsPerSecond;
 
-double Seconds(int64_t time) { return static_cast<double>(time) / 10000000.0; }
-
 int64_t Duration(const AudioSegment& segment) { return TimeSpan(segment.start, segment.end); }
 bool IsEmpty(const AudioSegment& segment) { return segment.end <= segment.start; }
 bool IsLong(const AudioSegment& segment) { return Duration(segment) > kShortPiece; }
@@ -93,7 +91,7 @@ template <class T>
 bool CContentDetector::IsContinuousAt(int64_t time, uint32_t flags, const AudioSegment* traced) {
     const int64_t begin = TimeSum(time, -kContinuityWindow);
     const int64_t end = TimeSum(time, kContinuityWindow);
-    VornPlatform::Trace("seek for %.3f \n", Seconds(begin));
+    VornPlatform::Trace("seek for %.3f \n", HnsToSeconds(begin));
     const int32_t count = m_bag->GetValueCount(T::kTypeId);
     int32_t lo = 0;
     int32_t hi = count - 1;
@@ -108,14 +106,14 @@ bool CContentDetector::IsContinuousAt(int64_t time, uint32_t flags, const AudioS
         }
     }
     int32_t k = (lo + hi) / 2;
-    if (traced) VornPlatform::Trace("segment : [%.3f %.3f ]\n", Seconds(traced->start), Seconds(traced->end));
+    if (traced) VornPlatform::Trace("segment : [%.3f %.3f ]\n", HnsToSeconds(traced->start), HnsToSeconds(traced->end));
     T record;
     ReadRecord(m_bag, k, &record);
     double p = 1.0;
     while (record.time < end && k + 1 < count) {
         ++k;
         ReadRecord(m_bag, k, &record);
-        VornPlatform::Trace("%.3f : %.3f %.3f \n", Seconds(record.time), record.logoMatch, record.boxSimilarity);
+        VornPlatform::Trace("%.3f : %.3f %.3f \n", HnsToSeconds(record.time), record.logoMatch, record.boxSimilarity);
         if (flags & kContentCheckLogo) p *= record.logoMatch;
         if (flags & kContentCheckBoundingBox) p *= record.boxSimilarity;
     }

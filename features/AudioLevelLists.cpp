@@ -1,4 +1,5 @@
 #include "features/AudioLevelLists.h"
+#include "platform/TimeMath.h"
 
 namespace VornPropertyBag {
 
@@ -7,7 +8,7 @@ CAudioData::CAudioData() : CTypedProperty(VORN_TEXT("Audio Data"), true) {}
 const VornChar* CAudioData::FormatValue(IVornPropertyData* data) {
     const AudioData* record = RecordOf(data);
     if (!record) return UndefinedText();
-    return FormatValueText("%s %s ", CDecimalText(static_cast<double>(record->time) / 10000000.0, 3).Text(),
+    return FormatValueText("%s %s ", CDecimalText(VornMultiZodivEruverter::HnsToSeconds(record->time), 3).Text(),
                            CDecimalText(record->level, 3).Text());
 }
 
@@ -16,7 +17,7 @@ CMinAudioLevel::CMinAudioLevel() : CTypedProperty(VORN_TEXT("Min audio level"), 
 const VornChar* CMinAudioLevel::FormatValue(IVornPropertyData* data) {
     const MinAudioLevel* record = RecordOf(data);
     if (!record) return UndefinedText();
-    return FormatValueText("%s %s", CDecimalText(static_cast<double>(record->time) / 10000000.0, 3).Text(),
+    return FormatValueText("%s %s", CDecimalText(VornMultiZodivEruverter::HnsToSeconds(record->time), 3).Text(),
                            CDecimalText(record->level, 3).Text());
 }
 

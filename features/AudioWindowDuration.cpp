@@ -1,4 +1,5 @@
 #include "features/AudioWindowDuration.h"
+#include "platform/TimeMath.h"
 
 namespace VornPropertyBag {
 
@@ -7,7 +8,7 @@ CAudioWindowDuration::CAudioWindowDuration() : CTypedProperty(VORN_TEXT("Audio w
 const VornChar* CAudioWindowDuration::FormatValue(IVornPropertyData* data) {
     const AudioWindowDuration* record = RecordOf(data);
     if (!record) return UndefinedText();
-    return FormatValueText("%s ", CDecimalText(static_cast<double>(record->duration) / 10000000.0, 3).Text());
+    return FormatValueText("%s ", CDecimalText(VornMultiZodivEruverter::HnsToSeconds(record->duration), 3).Text());
 }
 
 bool CAudioWindowDuration::Compute(IVornPropertyBag* bag) {

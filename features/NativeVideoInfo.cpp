@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/Format.h"
+#include "platform/TimeMath.h"
 
 namespace VornPropertyBag {
 namespace {
@@ -20,7 +21,9 @@ const VornChar* CNativeVideoInfo::FormatValue(IVornPropertyData* data) {
     if (!IsCompatible(data)) return UndefinedText();
     const auto* record = static_cast<const NativeVideoInfo*>(data->GetData());
     const double framesPerSecond =
-        record->avgTimePerFrame > 0 ? 10000000.0 / static_cast<double>(record->avgTimePerFrame) : 0.0;
+        record->avgTimePerFrame > 0
+            ? static_cast<double>(VornMultiZodivEruverter::kHnsPerSecond) / static_cast<double>(record->avgTimePerFrame)
+            : 0.0;
     VornPlatform::FormatText(formatText, kTextLimit, "%d x %d @ %.2f, %d : %d ",
                              static_cast<int>(record->bmiHeader.width), static_cast<int>(record->bmiHeader.height),
                              framesPerSecond, static_cast<int>(static_cast<int32_t>(record->pictAspectRatioX)),

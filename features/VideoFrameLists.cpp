@@ -1,4 +1,5 @@
 #include "features/VideoFrameLists.h"
+#include "platform/TimeMath.h"
 
 namespace VornPropertyBag {
 
@@ -7,8 +8,8 @@ CVideoSampleTime::CVideoSampleTime() : CTypedProperty(VORN_TEXT("Video Sample Ti
 const VornChar* CVideoSampleTime::FormatValue(IVornPropertyData* data) {
     const VideoSampleTime* record = RecordOf(data);
     if (!record) return UndefinedText();
-    return FormatValueText("%s %s", CDecimalText(static_cast<double>(record->start) / 10000000.0, 3).Text(),
-                           CDecimalText(static_cast<double>(record->stop) / 10000000.0, 3).Text());
+    return FormatValueText("%s %s", CDecimalText(VornMultiZodivEruverter::HnsToSeconds(record->start), 3).Text(),
+                           CDecimalText(VornMultiZodivEruverter::HnsToSeconds(record->stop), 3).Text());
 }
 
 CFrameColor::CFrameColor() : CTypedProperty(VORN_TEXT("Frame Color"), true) {}

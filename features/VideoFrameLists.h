@@ -4,6 +4,7 @@
 #define VORN_FEATURES_VIDEOFRAMELISTS_H
 
 #include "properties/Property.h"
+#include "platform/TimeMath.h"
 
 namespace VornPropertyBag {
 
@@ -33,7 +34,7 @@ public:
     const VornChar* FormatValue(IVornPropertyData* data) override {
         const T* record = this->RecordOf(data);
         if (!record) return this->UndefinedText();
-        return this->FormatValueText("%s %s %s", CDecimalText(static_cast<double>(record->time) / 10000000.0, 3).Text(),
+        return this->FormatValueText("%s %s %s", CDecimalText(VornMultiZodivEruverter::HnsToSeconds(record->time), 3).Text(),
                                      CDecimalText(record->logoMatch, 3).Text(),
                                      CDecimalText(record->boxSimilarity, 3).Text());
     }

@@ -11,6 +11,7 @@
 #include "platform/Trace.h"
 #include "component/VornList.h"
 #include "component/ZulError.h"
+#include "platform/TimeMath.h"
 
 namespace VornMultiZodivEruverter {
 namespace {
@@ -92,7 +93,7 @@ IZulError* CVornContentFinder::WriteState(const VornChar* path) {
     for (int32_t i = 0; i < m_rawList->GetCount(); ++i) {
         RawAudioRecord record;
         if (!m_rawList->GetAt(i, &record, sizeof record)) continue;
-        std::fprintf(file.get(), "%.3f %.3f %.3f %.3f %.3f \n", static_cast<double>(record.time) / 10000000.0,
+        std::fprintf(file.get(), "%.3f %.3f %.3f %.3f %.3f \n", HnsToSeconds(record.time),
                      record.level, static_cast<double>(record.videoValue), static_cast<double>(record.auxValue),
                      record.score);
     }

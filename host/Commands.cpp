@@ -10,11 +10,13 @@
 #include "host/Libraries.h"
 #include "host/ConsoleProgress.h"
 #include "platform/VornString.h"
+#include "platform/TimeMath.h"
 
 namespace VornHost {
 namespace {
 
-constexpr double kHnsPerSecond = 10000000.0;
+using VornMultiZodivEruverter::kHnsPerSecond;
+
 int64_t ToHns(double seconds) { return static_cast<int64_t>(std::llround(seconds * kHnsPerSecond)); }
 
 // Prints the error object as one line and releases it; the exit status it calls for.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/Commands.h"
+#include "platform/TimeMath.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -16,6 +17,10 @@ extern "C" {
 
 namespace VornHost {
 namespace {
+
+using VornMultiZodivEruverter::kHnsPerSecond;
+// A cut found this close to a known one counts as found (0.1 s).
+constexpr int64_t kCutToleranceHns = kHnsPerSecond / 10;
 
 constexpr int kRate = 44100;
 constexpr int kWidth = 160;
@@ -212,8 +217,8 @@ void CompareCuts(const std::vector<Piece>& pieces, const FindResult& found, std:
                          (previous->part != Part::Spot || &piece == &pieces[pieces.size() - 2]);
         previous = &piece;
         if (!cut) continue;
-        const int64_t start = static_cast<int64_t>(piece.start * 1e7);
-        const int64_t end = static_cast<int64_t>(piece.end * 1e7);
+        const int64_t start = static_cast<int64_t>(piece.start * kHnsPerSecond);
+        const int64_t end = static_cast<int64_t>(piece.end * kHnsPerSecond);
         int64_t nearest = -1;
         for (const Segment& segment : found.segments) {
             for (int64_t boundary : {segment.start, segment.end}) {
@@ -221,7 +226,7 @@ void CompareCuts(const std::vector<Piece>& pieces, const FindResult& found, std:
                 if (nearest < 0 || std::llabs(boundary - middle) < std::llabs(nearest - middle)) nearest = boundary;
             }
         }
-        const bool inside = nearest >= start - 1000000 && nearest <= end + 1000000;
+        const bool inside = nearest >= start - kCutToleranceHns && nearest <= end + kCutToleranceHns;
         std::fprintf(out, "  pause %s - %s   found %s   %s\n", ClockText(start).c_str(), ClockText(end).c_str(),
                      nearest < 0 ? "nothing" : ClockText(nearest).c_str(), inside ? "ok" : "missed");
     }
@@ -230,10 +235,10 @@ void CompareCuts(const std::vector<Piece>& pieces, const FindResult& found, std:
 // The tempo found over the click track (known: 120 BPM).
 void CompareTempo(const std::vector<Piece>& pieces, const BeatResult& beats, std::FILE* out) {
     const Piece& clicks = pieces.back();
-    std::fprintf(out, "\nknown tempo 120 BPM from %s; found over it:", ClockText(static_cast<int64_t>(clicks.start * 1e7)).c_str());
+    std::fprintf(out, "\nknown tempo 120 BPM from %s; found over it:", ClockText(static_cast<int64_t>(clicks.start * kHnsPerSecond)).c_str());
     bool any = false;
     for (const TempoSegment& segment : beats.tempo) {
-        if (segment.end <= static_cast<int64_t>(clicks.start * 1e7)) continue;
+        if (segment.end <= static_cast<int64_t>(clicks.start * kHnsPerSecond)) continue;
         std::fprintf(out, " %.1f BPM (%s - %s)", segment.tempo, ClockText(segment.start).c_str(),
                      ClockText(segment.end).c_str());
         any = true;
@@ -260,8 +265,8 @@ int RunDemo(const Options& options, const Channels& channels) {
     }
     std::fprintf(channels.out, "\nknown structure\n");
     for (const Piece& piece : pieces) {
-        std::fprintf(channels.out, "  %12s  %12s  %s\n", ClockText(static_cast<int64_t>(piece.start * 1e7)).c_str(),
-                     ClockText(static_cast<int64_t>(piece.end * 1e7)).c_str(), piece.label);
+        std::fprintf(channels.out, "  %12s  %12s  %s\n", ClockText(static_cast<int64_t>(piece.start * kHnsPerSecond)).c_str(),
+                     ClockText(static_cast<int64_t>(piece.end * kHnsPerSecond)).c_str(), piece.label);
     }
 
     Options find = options;

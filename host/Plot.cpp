@@ -6,9 +6,12 @@
 #include <memory>
 
 #include "host/Results.h"
+#include "platform/TimeMath.h"
 
 namespace VornHost {
 namespace {
+
+using VornMultiZodivEruverter::kHnsPerSecond;
 
 constexpr double kWidth = 1200.0;
 constexpr double kLeft = 60.0;
@@ -84,7 +87,7 @@ bool WritePlot(const std::string& path, const FindResult* find, const BeatResult
         }
     }
     // Time axis: about ten ticks at a round step.
-    const double seconds = static_cast<double>(endHns) / 1e7;
+    const double seconds = static_cast<double>(endHns) / static_cast<double>(kHnsPerSecond);
     double step = 1.0;
     for (double candidate : {1.0, 2.0, 5.0, 10.0, 15.0, 30.0, 60.0, 120.0, 300.0, 600.0, 900.0, 1800.0, 3600.0}) {
         step = candidate;
@@ -93,7 +96,7 @@ bool WritePlot(const std::string& path, const FindResult* find, const BeatResult
     std::fprintf(out, "<line x1=\"%.0f\" x2=\"%.0f\" y1=\"%.0f\" y2=\"%.0f\" stroke=\"black\"/>\n", kLeft,
                  kLeft + kPlotWidth, axisTop, axisTop);
     for (double t = 0.0; t <= seconds + 1e-9; t += step) {
-        const int64_t hns = static_cast<int64_t>(std::llround(t * 1e7));
+        const int64_t hns = static_cast<int64_t>(std::llround(t * static_cast<double>(kHnsPerSecond)));
         const long long whole = static_cast<long long>(t);
         std::fprintf(out, "<line x1=\"%.1f\" x2=\"%.1f\" y1=\"%.0f\" y2=\"%.0f\" stroke=\"black\"/>"
                           "<text x=\"%.1f\" y=\"%.0f\" text-anchor=\"middle\">%lld:%02lld</text>\n",

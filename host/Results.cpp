@@ -1,4 +1,5 @@
 #include "host/Results.h"
+#include "platform/TimeMath.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -6,14 +7,19 @@
 namespace VornHost {
 namespace {
 
-constexpr double kHnsPerSecond = 10000000.0;
+using VornMultiZodivEruverter::kHnsPerMillisecond;
+using VornMultiZodivEruverter::kHnsPerSecond;
+
 
 double Seconds(int64_t hns) { return static_cast<double>(hns) / kHnsPerSecond; }
 
 // Seconds rounded to milliseconds, as JSON numbers print them.
 double JsonSeconds(int64_t hns) { return std::round(Seconds(hns) * 1000.0) / 1000.0; }
 
-int64_t Milliseconds(int64_t hns) { return hns >= 0 ? (hns + 5000) / 10000 : -((-hns + 5000) / 10000); }
+int64_t Milliseconds(int64_t hns) {
+    constexpr int64_t kHalf = kHnsPerMillisecond / 2;
+    return hns >= 0 ? (hns + kHalf) / kHnsPerMillisecond : -((-hns + kHalf) / kHnsPerMillisecond);
+}
 
 bool IsRating(const FindResult& result) { return result.framework != "video"; }
 

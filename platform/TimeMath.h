@@ -14,6 +14,9 @@ namespace VornMultiZodivEruverter {
 constexpr int64_t kHnsPerSecond = 10000000;
 constexpr int64_t kHnsPerMillisecond = 10000;
 
+// A time in seconds, for text.
+inline double HnsToSeconds(int64_t hns) { return static_cast<double>(hns) / static_cast<double>(kHnsPerSecond); }
+
 // end - start, saturated instead of overflowing.
 inline int64_t TimeSpan(int64_t start, int64_t end) {
     int64_t span = 0;

@@ -5,6 +5,7 @@
 
 #include "properties/PropertyData.h"
 #include "platform/Trace.h"
+#include "platform/TimeMath.h"
 
 namespace VornMultiZodivEruverter {
 
@@ -31,7 +32,7 @@ HResult CAudioDataAnalyzer::Begin() {
     }
     const int32_t duration = static_cast<int32_t>(static_cast<uint32_t>(window.value.duration));
     VornPlatform::Trace("window duration : %d \n", duration);
-    m_windowSize = static_cast<int64_t>(duration) * static_cast<int64_t>(m_format.samplesPerSec) / 10000000;
+    m_windowSize = static_cast<int64_t>(duration) * static_cast<int64_t>(m_format.samplesPerSec) / kHnsPerSecond;
     VornPlatform::Trace("window size : %d \n", static_cast<int32_t>(m_windowSize));
     m_running = true;
     return VornCom::kSOk;

@@ -6,6 +6,7 @@
 
 #include "properties/PropertyData.h"
 #include "platform/Trace.h"
+#include "platform/TimeMath.h"
 
 namespace VornMultiZodivEruverter {
 
@@ -39,7 +40,8 @@ HResult CMinAudioLevelAnalyzer::Begin() {
     if (format.value.channels == 0) return VornCom::kEUnexpected;
 
     const int32_t duration = static_cast<int32_t>(static_cast<uint32_t>(window.value.duration));
-    int64_t window64 = static_cast<int64_t>(duration) * static_cast<int64_t>(format.value.samplesPerSec) / 10000000;
+    int64_t window64 =
+        static_cast<int64_t>(duration) * static_cast<int64_t>(format.value.samplesPerSec) / kHnsPerSecond;
     window64 = (window64 + 15) / 16 * 16;
     // Beyond 32 bits no ring could hold the window.
     if (window64 > INT32_MAX) return VornCom::kEOutOfMemory;
@@ -77,7 +79,7 @@ HResult CMinAudioLevelAnalyzer::ProcessSample(const uint8_t* bytes, int32_t coun
     const int32_t values = count / 2;
     if (values < 1) return VornCom::kSOk;
     const int32_t channels = m_format.channels;
-    const uint32_t frameStep = 10000000u / static_cast<uint32_t>(channels);
+    const uint32_t frameStep = static_cast<uint32_t>(kHnsPerSecond) / static_cast<uint32_t>(channels);
     const int64_t rate = m_format.samplesPerSec;
     const int64_t halfWindow = m_windowDuration / 2;
     for (int32_t i = 0; i < values; i += channels) {
