@@ -159,7 +159,7 @@ HResult CVornContentAnalyzer::BeginVideo() {
         const HResult result = m_videoAnalyzers[i]->Begin();
         if (result != VornCom::kSOk) return result;
     }
-    RearmDerived(true, false);
+    RestartDerived(true, false);
     return VornCom::kSOk;
 }
 
@@ -173,7 +173,7 @@ HResult CVornContentAnalyzer::BeginAudio() {
         const HResult result = m_audioAnalyzers[i]->Begin();
         if (result != VornCom::kSOk) return result;
     }
-    RearmDerived(false, true);
+    RestartDerived(false, true);
     return VornCom::kSOk;
 }
 
@@ -183,5 +183,10 @@ HResult CVornContentAnalyzer::EndAudio() {
 }
 
 void CVornContentAnalyzer::RearmDerived(bool video, bool audio) { RearmDerivedProperties(m_derived, video, audio); }
+
+void CVornContentAnalyzer::RestartDerived(bool video, bool audio) {
+    RearmDerived(video, audio);
+    m_bag.Update(true);
+}
 
 }  // namespace VornMultiZodivEruverter

@@ -49,6 +49,9 @@ private:
     // Empties the derived properties of the video (or audio) records and
     // lets them compute once more, from the next data.
     void RearmDerived(bool video, bool audio);
+    // As the bag's ResetProperty: rearms, then updates the bag, so that the
+    // lists of the other stream, when complete, are derived from at once.
+    void RestartDerived(bool video, bool audio);
     // The properties and the sample analyzers; kEOutOfMemory when one of
     // them cannot be had.
     HResult MakeStages();

@@ -137,11 +137,14 @@ public:
     // Slot 15. true while no video records are present from a loaded state.
     virtual bool NeedsVideo() = 0;
     // Slot 16. kSOk, or the first failure of the video analyzers (no or bad
-    // format: kEUnexpected or kEInvalidArg; kEOutOfMemory).
+    // format: kEUnexpected or kEInvalidArg; kEOutOfMemory). On success the
+    // video-derived records are reset and the bag updated, as ResetProperty
+    // does: records derived from complete audio lists are computed there.
     virtual HResult BeginVideo() = 0;
     // Slot 17. kSOk.
     virtual HResult EndVideo() = 0;
-    // Slot 18. As slot 16 for audio.
+    // Slot 18. As slot 16 for audio (video-derived records are computed
+    // there from the lists of a finished video run).
     virtual HResult BeginAudio() = 0;
     // Slot 19. kSOk.
     virtual HResult EndAudio() = 0;

@@ -172,6 +172,37 @@ TEST(ContentAnalyzer, SamplesTakeTheirRoadAndFinishComputes) {
     EXPECT_EQ(analyzer.State<AudioSeparator>(), PropertyState::DEFAULT);
 }
 
+// Begin resets as the bag's ResetProperty does, with an update of the bag:
+// the lists of a finished video run are derived from at the next BeginAudio,
+// and a second video run is derived from afresh.
+TEST(ContentAnalyzer, BeginAudioAfterAVideoRunDerivesTheVideoLists) {
+    Analyzer analyzer;
+    const VornCom::VIDEOINFOHEADER2 video = VideoFormatOf(VornCom::kFourccYV12);
+    const VornCom::WAVEFORMATEX audio = AudioFormatOf(1, 16);
+    analyzer->SetVideoFormat(&video);
+    analyzer->SetAudioFormat(&audio);
+    const YV12Picture picture(64, 48, 100);
+    const std::vector<uint8_t>& bytes = picture.Bytes();
+    TraceCapture quiet;
+    for (const int pictures : {6, 4}) {
+        SCOPED_TRACE(pictures);
+        ASSERT_EQ(analyzer->BeginVideo(), VornCom::kSOk);
+        for (int i = 0; i < pictures; ++i) {
+            analyzer->AddVideoSample(bytes.data(), static_cast<int32_t>(bytes.size()), i * 400000, i * 400000);
+        }
+        ASSERT_EQ(analyzer->EndVideo(), VornCom::kSOk);
+        EXPECT_EQ(analyzer.State<FrameContinuity>(), PropertyState::UNDEFINED);
+        ASSERT_EQ(analyzer->BeginAudio(), VornCom::kSOk);
+        EXPECT_EQ(analyzer.State<FrameContinuity>(), PropertyState::DEFAULT);
+        EXPECT_EQ(analyzer.Count<FrameContinuity>(), pictures);
+        EXPECT_EQ(analyzer.Count<FrameDerivativesRecord>(), pictures);
+        EXPECT_EQ(analyzer.State<AudioSeparator>(), PropertyState::UNDEFINED);  // no audio yet
+        ASSERT_EQ(analyzer->EndAudio(), VornCom::kSOk);
+        ASSERT_EQ(analyzer->FinishAnalysis(), VornCom::kSOk);
+        EXPECT_EQ(analyzer.Count<FrameContinuity>(), pictures);
+    }
+}
+
 // A second Begin starts a new analysis: the derived lists follow the new data.
 TEST(ContentAnalyzer, ASecondAnalysisRecomputesTheDerivedProperties) {
     Analyzer analyzer;
