@@ -1,17 +1,21 @@
 #include "analyzer/AnalyzerProperties.h"
 
+#include "features/AudioData.h"
 #include "features/AudioLevelDensity.h"
-#include "features/AudioLevelLists.h"
 #include "features/AudioSeparator.h"
 #include "features/AudioWindowDuration.h"
 #include "features/AvgLuminanceDistribution.h"
+#include "features/BackwardVideoContinuity.h"
+#include "features/ForwardVideoContinuity.h"
+#include "features/FrameColor.h"
 #include "features/FrameContinuity.h"
 #include "features/FrameDerivatives.h"
+#include "features/MinAudioLevel.h"
 #include "features/NativeAudioInfo.h"
 #include "features/NativeVideoInfo.h"
 #include "features/SceneHistoryLength.h"
 #include "features/SmoothedVideoContinuity.h"
-#include "features/VideoFrameLists.h"
+#include "features/VideoSampleTime.h"
 
 namespace VornMultiZodivEruverter {
 

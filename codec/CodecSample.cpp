@@ -10,13 +10,6 @@ extern "C" {
 }
 
 namespace VornMultiZodivEruverter {
-namespace {
-
-// Enough for the pictures read ahead and those a reader holds.
-constexpr size_t kMaxPooledBuffers = 12;
-
-}  // namespace
-
 Yv12Planes Yv12Layout(uint8_t* base, int width, int height) {
     Yv12Planes planes{};
     planes.chromaWidth = (width + 1) / 2;
@@ -25,27 +18,6 @@ Yv12Planes Yv12Layout(uint8_t* base, int width, int height) {
     planes.v = base + static_cast<size_t>(width) * height;
     planes.u = planes.v + static_cast<size_t>(planes.chromaWidth) * planes.chromaHeight;
     return planes;
-}
-
-std::unique_ptr<uint8_t[]> CBufferPool::Take(size_t size) {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (size == m_size && !m_free.empty()) {
-            std::unique_ptr<uint8_t[]> buffer = std::move(m_free.back());
-            m_free.pop_back();
-            return buffer;
-        }
-    }
-    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]);
-}
-
-void CBufferPool::Give(std::unique_ptr<uint8_t[]> buffer, size_t size) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (size != m_size) {
-        m_free.clear();
-        m_size = size;
-    }
-    if (m_free.size() < kMaxPooledBuffers) m_free.push_back(std::move(buffer));
 }
 
 CVornCodecSample::~CVornCodecSample() {

@@ -1,7 +1,6 @@
 #include "converter/ZulLoader.h"
 
-#include <cstring>
-
+#include "converter/KaPathInfo.h"
 #include "platform/Registry.h"
 #include "platform/VornString.h"
 
@@ -33,8 +32,6 @@ VornPlatform::ModuleHandle LoadFromRegistryFolder() {
 }
 
 }  // namespace
-
-CKaPathInfo::CKaPathInfo() { std::memset(path, 0, sizeof path); }
 
 VornPlatform::ModuleHandle CZulLoader::LoadModule(int attempt) {
     switch (attempt) {

@@ -6,17 +6,6 @@
 
 namespace VornMultiZodivEruverter {
 
-// The folder of the conversion library as the registry names it.
-class CKaPathInfo {
-public:
-    static constexpr int kCapacity = 260;  // UTF-16 units, terminator included
-
-    CKaPathInfo();
-    virtual ~CKaPathInfo() = default;
-
-    VornCom::VornChar path[kCapacity];
-};
-
 class CZulLoader {
 public:
     virtual ~CZulLoader() = default;

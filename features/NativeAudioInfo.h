@@ -2,16 +2,10 @@
 #ifndef VORN_FEATURES_NATIVEAUDIOINFO_H
 #define VORN_FEATURES_NATIVEAUDIOINFO_H
 
+#include "features/WaveFormatInfo.h"
 #include "properties/Property.h"
 
 namespace VornPropertyBag {
-
-// The value storage of CNativeAudioInfo, behind its own text buffer.
-struct CWaveFormatInfo {
-    static constexpr int kTextChars = 255;
-    VornChar formatText[kTextChars];
-    NativeAudioInfo format;
-};
 
 class CNativeAudioInfo : public CProperty, public CWaveFormatInfo {
 public:

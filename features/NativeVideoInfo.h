@@ -2,18 +2,10 @@
 #ifndef VORN_FEATURES_NATIVEVIDEOINFO_H
 #define VORN_FEATURES_NATIVEVIDEOINFO_H
 
+#include "features/VideoBitmapInfo.h"
 #include "properties/Property.h"
 
 namespace VornPropertyBag {
-
-// The value storage of CNativeVideoInfo, behind its own text buffer.
-struct CVideoBitmapInfo {
-    static constexpr int kTextChars = 255;
-    // The format text is limited to this many characters, terminator included.
-    static constexpr int kTextLimit = 55;
-    VornChar formatText[kTextChars];
-    alignas(8) NativeVideoInfo format;
-};
 
 class CNativeVideoInfo : public CProperty, public CVideoBitmapInfo {
 public:

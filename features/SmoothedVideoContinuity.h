@@ -3,7 +3,8 @@
 #ifndef VORN_FEATURES_SMOOTHEDVIDEOCONTINUITY_H
 #define VORN_FEATURES_SMOOTHEDVIDEOCONTINUITY_H
 
-#include "features/VideoFrameLists.h"
+#include "features/BackwardVideoContinuity.h"
+#include "features/ForwardVideoContinuity.h"
 
 namespace VornPropertyBag {
 

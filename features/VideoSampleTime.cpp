@@ -1,4 +1,5 @@
-#include "features/VideoFrameLists.h"
+#include "features/VideoSampleTime.h"
+
 #include "platform/TimeMath.h"
 
 namespace VornPropertyBag {
@@ -10,15 +11,6 @@ const VornChar* CVideoSampleTime::FormatValue(IVornPropertyData* data) {
     if (!record) return UndefinedText();
     return FormatValueText("%s %s", CDecimalText(VornMultiZodivEruverter::HnsToSeconds(record->start), 3).Text(),
                            CDecimalText(VornMultiZodivEruverter::HnsToSeconds(record->stop), 3).Text());
-}
-
-CFrameColor::CFrameColor() : CTypedProperty(VORN_TEXT("Frame Color"), true) {}
-
-const VornChar* CFrameColor::FormatValue(IVornPropertyData* data) {
-    const FrameColor* record = RecordOf(data);
-    if (!record) return UndefinedText();
-    return FormatValueText("%s %s %s", CDecimalText(record->y, 3).Text(), CDecimalText(record->v, 3).Text(),
-                           CDecimalText(record->u, 3).Text());
 }
 
 }  // namespace VornPropertyBag
