@@ -3,7 +3,7 @@
 #ifndef VORN_FEATURES_AUDIOSEPARATOR_H
 #define VORN_FEATURES_AUDIOSEPARATOR_H
 
-#include "properties/Property.h"
+#include "properties/PendingProperty.h"
 
 namespace VornPropertyBag {
 

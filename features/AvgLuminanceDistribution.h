@@ -3,7 +3,7 @@
 #define VORN_FEATURES_AVGLUMINANCEDISTRIBUTION_H
 
 #include "platform/Clock.h"
-#include "properties/Property.h"
+#include "properties/PendingProperty.h"
 
 namespace VornPropertyBag {
 

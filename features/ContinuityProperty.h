@@ -2,7 +2,7 @@
 #ifndef VORN_FEATURES_CONTINUITYPROPERTY_H
 #define VORN_FEATURES_CONTINUITYPROPERTY_H
 
-#include "properties/Property.h"
+#include "properties/TypedProperty.h"
 #include "platform/TimeMath.h"
 
 namespace VornPropertyBag {

@@ -4,7 +4,7 @@
 #define VORN_FEATURES_FRAMECONTINUITY_H
 
 #include "platform/Clock.h"
-#include "properties/Property.h"
+#include "properties/PendingProperty.h"
 
 namespace VornPropertyBag {
 

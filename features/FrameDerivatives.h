@@ -2,7 +2,7 @@
 #ifndef VORN_FEATURES_FRAMEDERIVATIVES_H
 #define VORN_FEATURES_FRAMEDERIVATIVES_H
 
-#include "properties/Property.h"
+#include "properties/PendingProperty.h"
 
 namespace VornPropertyBag {
 

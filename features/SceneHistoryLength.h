@@ -2,7 +2,7 @@
 #ifndef VORN_FEATURES_SCENEHISTORYLENGTH_H
 #define VORN_FEATURES_SCENEHISTORYLENGTH_H
 
-#include "properties/Property.h"
+#include "properties/TypedProperty.h"
 
 namespace VornPropertyBag {
 

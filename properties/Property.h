@@ -81,37 +81,6 @@ private:
     bool m_isList;
 };
 
-// The base of properties whose value storage is one record of type T.
-template <class T>
-class CTypedProperty : public CProperty {
-protected:
-    CTypedProperty(const VornChar* name, bool isList)
-        : CProperty(name, T::kTypeId, sizeof(T), &m_record, isList), m_record() {}
-
-    // The record of a compatible data object; null otherwise.
-    const T* RecordOf(IVornPropertyData* data) {
-        return IsCompatible(data) ? static_cast<const T*>(data->GetData()) : nullptr;
-    }
-    bool Append(const T& record) { return AppendToList(&record); }
-
-    T m_record;
-};
-
-// A derived property that computes its value once, while pending; a new
-// analysis makes it pending again.
-template <class T>
-class CPendingProperty : public CTypedProperty<T> {
-public:
-    bool IsPending() const { return m_pending; }
-    // true lets the property compute once more (a new analysis).
-    void SetPending(bool pending) { m_pending = pending; }
-
-protected:
-    CPendingProperty(const VornChar* name, bool isList) : CTypedProperty<T>(name, isList), m_pending(true) {}
-
-    bool m_pending;
-};
-
 }  // namespace VornPropertyBag
 
 #endif
