@@ -39,7 +39,7 @@ void Rearm(Property* property) {
 
 }  // namespace
 
-DerivedProperties AddAnalyzerProperties(CPropertyBag& bag) {
+DerivedProperties AddAnalyzerProperties(CPropertyBag& bag, const VornPlatform::ClockSource& clock) {
     DerivedProperties derived;
     Add(bag, new CNativeVideoInfo());
     Add(bag, new CNativeAudioInfo());
@@ -51,8 +51,8 @@ DerivedProperties AddAnalyzerProperties(CPropertyBag& bag) {
     Add(bag, new CAudioData());
     Add(bag, new CBackwardVideoContinuity());
     Add(bag, new CForwardVideoContinuity());
-    derived.frameContinuity = Add(bag, new CFrameContinuity());
-    derived.luminanceDistribution = Add(bag, new CAvgLuminanceDistribution());
+    derived.frameContinuity = Add(bag, new CFrameContinuity(clock));
+    derived.luminanceDistribution = Add(bag, new CAvgLuminanceDistribution(clock));
     derived.frameDerivatives = Add(bag, new CFrameDerivatives());
     derived.audioDensity = Add(bag, new CAudioLevelDensity());
     derived.audioSeparator = Add(bag, new CAudioSeparator());

@@ -2,6 +2,7 @@
 #ifndef VORN_ANALYZER_ANALYZERPROPERTIES_H
 #define VORN_ANALYZER_ANALYZERPROPERTIES_H
 
+#include "platform/Clock.h"
 #include "properties/PropertyBag.h"
 
 namespace VornPropertyBag {
@@ -32,8 +33,10 @@ struct DerivedProperties {
 // Length", "Video Sample Time", "Frame Color", "Min audio level", "Audio
 // Data", "Bw. Video Cont.", "Fw. Video Cont.", "Frame Continuity",
 // "Luminance Dist.", "Frame Derivatives", "Audio Density", "Audio
-// Separator", "Smoothed BW Cont.", "Smoothed FW Cont.".
-DerivedProperties AddAnalyzerProperties(VornPropertyBag::CPropertyBag& bag);
+// Separator", "Smoothed BW Cont.", "Smoothed FW Cont.". The timed
+// computations (frame continuity, luminance distribution) read `clock`.
+DerivedProperties AddAnalyzerProperties(VornPropertyBag::CPropertyBag& bag,
+                                        const VornPlatform::ClockSource& clock = VornPlatform::SystemClock());
 
 // Empties the derived properties of the video lists (frame continuity,
 // luminance distribution, derivatives, smoothed continuity) and/or of the

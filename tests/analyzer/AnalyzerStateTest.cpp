@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/analyzer/AnalyzerTestSupport.h"
+#include "tests/support/Analyzer.h"
 #include "tests/support/Capture.h"
 #include "tests/support/TempDir.h"
 

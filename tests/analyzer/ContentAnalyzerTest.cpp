@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/analyzer/AnalyzerTestSupport.h"
+#include "tests/support/Analyzer.h"
 #include "tests/support/Capture.h"
 #include "platform/VornString.h"
 

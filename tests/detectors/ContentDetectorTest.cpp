@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/sampling/AnalyzerBagSupport.h"
+#include "tests/support/AnalyzerBag.h"
+#include "tests/support/SegmentReader.h"
 #include "tests/support/Capture.h"
 #include "detectors/ContentDetector.h"
 
@@ -34,7 +35,7 @@ const char* const kFlagsOff =
 class ContentDetection : public ::testing::Test {
 protected:
     void SetUp() override {
-        detector = new CContentDetector(&bag.bag);
+        detector = new CContentDetector(&bag);
         detector->AddRef();
     }
     void TearDown() override { detector->Release(); }
@@ -62,15 +63,7 @@ protected:
     }
     void SetSeparator(float mean, float separator) { bag.Set(AudioSeparator{mean, separator}); }
 
-    std::vector<DetectedSegment> Segments() {
-        std::vector<DetectedSegment> segments;
-        for (int32_t i = 0; i < detector->GetSegmentCount(); ++i) {
-            DetectedSegment segment{};
-            EXPECT_EQ(detector->GetSegment(i, &segment), VornCom::kSOk);
-            segments.push_back(segment);
-        }
-        return segments;
-    }
+    std::vector<DetectedSegment> Segments() { return ReadSegments(detector); }
 
     AnalyzerBag bag;
     CContentDetector* detector = nullptr;
@@ -129,7 +122,7 @@ TEST_F(ContentDetection, MissingInputsLeaveTheListEmpty) {
     SetSeparator(1.0f, 1.0f);
     ASSERT_EQ(detector->Detect(0.5, 0), VornCom::kSOk);
     EXPECT_EQ(detector->GetSegmentCount(), 3);
-    bag.bag.Recompute(MinAudioLevel::kTypeId);
+    bag.Recompute(MinAudioLevel::kTypeId);
     EXPECT_EQ(detector->Detect(0.5, 0), VornCom::kEUnexpected);
     EXPECT_EQ(detector->GetSegmentCount(), 0);
 }

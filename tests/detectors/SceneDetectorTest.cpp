@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/sampling/AnalyzerBagSupport.h"
+#include "tests/support/AnalyzerBag.h"
+#include "tests/support/SegmentReader.h"
 #include "tests/support/AllocationFailure.h"
 #include "tests/support/Capture.h"
 #include "detectors/SceneDetector.h"
@@ -23,7 +24,7 @@ struct Picture {
 class SceneDetection : public ::testing::Test {
 protected:
     void SetUp() override {
-        detector = new CSceneDetector(&bag.bag);
+        detector = new CSceneDetector(&bag);
         detector->AddRef();
     }
     void TearDown() override { detector->Release(); }
@@ -52,11 +53,7 @@ protected:
 
     std::vector<double> Values() {
         std::vector<double> values;
-        for (int32_t i = 0; i < detector->GetSegmentCount(); ++i) {
-            DetectedSegment segment{};
-            detector->GetSegment(i, &segment);
-            values.push_back(segment.value);
-        }
+        for (const DetectedSegment& segment : ReadSegments(detector)) values.push_back(segment.value);
         return values;
     }
 
@@ -142,15 +139,11 @@ TEST(SceneHistory, OnlyTheRememberedScenesReturn) {
             bag.Add(FrameColor{pictures[i].luma, 0.0f, 0.0f});
             bag.Add(FrameContinuity{pictures[i].continuity});
         }
-        CSceneDetector* detector = new CSceneDetector(&bag.bag);
+        CSceneDetector* detector = new CSceneDetector(&bag);
         detector->AddRef();
         ASSERT_EQ(detector->Detect(2.0, 0), VornCom::kSOk);
         std::vector<double> identifiers;
-        for (int32_t i = 0; i < detector->GetSegmentCount(); ++i) {
-            DetectedSegment segment{};
-            detector->GetSegment(i, &segment);
-            identifiers.push_back(segment.value);
-        }
+        for (const DetectedSegment& segment : ReadSegments(detector)) identifiers.push_back(segment.value);
         EXPECT_EQ(identifiers, c.identifiers);
         detector->Release();
     }
@@ -180,7 +173,7 @@ TEST_F(SceneDetection, NoPicturesGiveOneEmptySegment) {
 TEST_F(SceneDetection, CountsThatDifferAreRefusedAndTheListKept) {
     AddScenes({10, 60});
     ASSERT_EQ(detector->Detect(2.0, 0), VornCom::kSOk);
-    bag.bag.Recompute(VideoSampleTime::kTypeId);
+    bag.Recompute(VideoSampleTime::kTypeId);
     TraceCapture trace;
     EXPECT_EQ(detector->Detect(2.0, 0), VornCom::kEUnexpected);
     EXPECT_EQ(trace.Text(), "use color : 0 \ncombine segments : 0 \nsensitivity : 2.0 \n*** unexpected 0 / 6 \n");

@@ -3,7 +3,8 @@
 
 #include <vector>
 
-#include "tests/sampling/AnalyzerBagSupport.h"
+#include "tests/support/AnalyzerBag.h"
+#include "tests/support/SegmentReader.h"
 #include "detectors/BlackSceneDetector.h"
 #include "detectors/ContentDetector.h"
 #include "detectors/SceneDetector.h"
@@ -20,15 +21,7 @@ Detector* Make(IVornPropertyBag* bag) {
     return detector;
 }
 
-std::vector<DetectedSegment> Segments(ISegmentDetector* detector) {
-    std::vector<DetectedSegment> segments;
-    for (int32_t i = 0; i < detector->GetSegmentCount(); ++i) {
-        DetectedSegment segment{};
-        EXPECT_EQ(detector->GetSegment(i, &segment), VornCom::kSOk);
-        segments.push_back(segment);
-    }
-    return segments;
-}
+std::vector<DetectedSegment> Segments(ISegmentDetector* detector) { return ReadSegments(detector); }
 
 // One picture every 10 units with these Y means.
 void AddPictures(AnalyzerBag& bag, const std::vector<float>& luma) {
@@ -43,8 +36,8 @@ void AddPictures(AnalyzerBag& bag, const std::vector<float>& luma) {
 
 TEST(SegmentDetectors, FrameSlotsAndRefusals) {
     AnalyzerBag bag;
-    ISegmentDetector* detectors[] = {Make<CBlackSceneDetector>(&bag.bag), Make<CSceneDetector>(&bag.bag),
-                                     Make<CContentDetector>(&bag.bag)};
+    ISegmentDetector* detectors[] = {Make<CBlackSceneDetector>(&bag), Make<CSceneDetector>(&bag),
+                                     Make<CContentDetector>(&bag)};
     const double defaults[] = {20.0, 2.0, 0.5};
     const VornCom::IID* own[] = {&IID_IBlackSceneDetector, &IID_ISceneDetector, &IID_IContentDetector};
     for (int i = 0; i < 3; ++i) {
@@ -78,7 +71,7 @@ TEST(SegmentDetectors, FrameSlotsAndRefusals) {
 TEST(BlackSceneDetector, RunsBelowTheThreshold) {
     AnalyzerBag bag;
     AddPictures(bag, {50, 10, 12, 60, 5});
-    CBlackSceneDetector* detector = Make<CBlackSceneDetector>(&bag.bag);
+    CBlackSceneDetector* detector = Make<CBlackSceneDetector>(&bag);
     ASSERT_EQ(detector->Detect(20.0, 0), VornCom::kSOk);
     const std::vector<DetectedSegment> segments = Segments(detector);
     ASSERT_EQ(segments.size(), 2u);
@@ -97,13 +90,13 @@ TEST(BlackSceneDetector, RunsBelowTheThreshold) {
     EXPECT_EQ(Segments(detector)[0].start, 40);
 
     // Counts that differ: refused, the list kept.
-    bag.bag.Recompute(VideoSampleTime::kTypeId);
+    bag.Recompute(VideoSampleTime::kTypeId);
     EXPECT_EQ(detector->Detect(20.0, 0), VornCom::kEUnexpected);
     EXPECT_EQ(detector->GetSegmentCount(), 1);
     detector->Release();
 
     AnalyzerBag empty;
-    detector = Make<CBlackSceneDetector>(&empty.bag);
+    detector = Make<CBlackSceneDetector>(&empty);
     EXPECT_EQ(detector->Detect(20.0, 0), VornCom::kSOk);
     EXPECT_EQ(detector->GetSegmentCount(), 0);
     detector->Release();

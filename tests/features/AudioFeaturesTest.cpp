@@ -4,12 +4,15 @@
 
 #include "features/DensityKernel.h"
 #include "tests/support/FakeSource.h"
-#include "tests/features/FeatureBag.h"
+#include "features/AudioLevelDensity.h"
+#include "features/AudioSeparator.h"
+#include "features/NativeAudioInfo.h"
+#include "tests/support/AnalyzerBag.h"
 
 namespace VornPropertyBag {
 namespace {
 
-using Fixtures::CFeatureBag;
+using CFeatureBag = VornTest::QuarterSecondBag;
 using VornTest::Text;
 
 CPropertyData<NativeAudioInfo> AudioFormat(uint32_t rate) {

@@ -10,7 +10,23 @@
 
 #include "tests/support/Capture.h"
 #include "tests/support/FakeSource.h"
-#include "tests/features/FeatureBag.h"
+#include "features/AudioData.h"
+#include "features/AudioLevelDensity.h"
+#include "features/AudioSeparator.h"
+#include "features/AudioWindowDuration.h"
+#include "features/AvgLuminanceDistribution.h"
+#include "features/BackwardVideoContinuity.h"
+#include "features/ForwardVideoContinuity.h"
+#include "features/FrameColor.h"
+#include "features/FrameContinuity.h"
+#include "features/FrameDerivatives.h"
+#include "features/MinAudioLevel.h"
+#include "features/NativeAudioInfo.h"
+#include "features/NativeVideoInfo.h"
+#include "features/SceneHistoryLength.h"
+#include "features/SmoothedVideoContinuity.h"
+#include "features/VideoSampleTime.h"
+#include "tests/support/AnalyzerBag.h"
 
 namespace VornPropertyBag {
 namespace {
@@ -106,7 +122,7 @@ TEST(ValueText, TextsThatDoNotFitAreEmpty) {
 // Every feature property: display name, list flag, record type and size,
 // and the undefined text for a data object that does not fit.
 TEST(ValueText, CatalogueOfFeatureProperties) {
-    Fixtures::CFeatureBag bag;
+    VornTest::QuarterSecondBag bag;
     const struct {
         const char* name;
         bool isList;
@@ -152,7 +168,7 @@ TEST(ValueText, CatalogueOfFeatureProperties) {
 
 // The dump of the analyzer's properties after formats and a few samples.
 TEST(ValueText, DumpOfTheFeatureBag) {
-    Fixtures::CFeatureBag bag;
+    VornTest::QuarterSecondBag bag;
     CPropertyData<NativeVideoInfo> video(Video(720, 576, 400000, 4, 3));
     ASSERT_TRUE(bag.SetValue(&video));
     CPropertyData<NativeAudioInfo> audio;

@@ -7,12 +7,16 @@
 
 #include "tests/support/Capture.h"
 #include "tests/support/FakeSource.h"
-#include "tests/features/FeatureBag.h"
+#include "features/AvgLuminanceDistribution.h"
+#include "features/NativeVideoInfo.h"
+#include "features/SceneHistoryLength.h"
+#include "features/SmoothedVideoContinuity.h"
+#include "tests/support/AnalyzerBag.h"
 
 namespace VornPropertyBag {
 namespace {
 
-using Fixtures::CFeatureBag;
+using CFeatureBag = VornTest::QuarterSecondBag;
 using VornTest::Text;
 
 std::vector<float> Continuities(CFeatureBag& bag) {

@@ -11,6 +11,7 @@
 
 #include "tests/support/AnalyzerFeed.h"
 #include "tests/host/ComponentLibrary.h"
+#include "tests/support/SegmentReader.h"
 #include "tests/support/TempDir.h"
 #include "VornComponent.h"
 
@@ -102,11 +103,7 @@ protected:
         std::vector<DetectedSegment> segments;
         if (!detector) return segments;
         EXPECT_EQ(detector->Detect(detector->GetDefaultParameter(), flags), VornCom::kSOk);
-        for (int32_t i = 0; i < detector->GetSegmentCount(); ++i) {
-            DetectedSegment segment{};
-            EXPECT_EQ(detector->GetSegment(i, &segment), VornCom::kSOk);
-            segments.push_back(segment);
-        }
+        segments = ReadSegments(detector);
         EXPECT_EQ(detector->Release(), 0u);
         return segments;
     }

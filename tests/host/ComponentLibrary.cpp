@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/FakeSource.h"
+#include "tests/support/SegmentReader.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -43,11 +44,7 @@ std::vector<ContentSegment> Segments(IVornContentFinder* finder, int32_t mode) {
     EXPECT_EQ(Describe(finder->GetContent(finder->GetDefaultParameter(), mode, &list)), "ok");
     std::vector<ContentSegment> segments;
     if (!list) return segments;
-    for (int32_t i = 0; i < list->GetCount(); ++i) {
-        ContentSegment segment{};
-        EXPECT_TRUE(list->GetAt(i, &segment));
-        segments.push_back(segment);
-    }
+    segments = ReadSegments(list);
     EXPECT_EQ(list->Release(), 0u);
     return segments;
 }

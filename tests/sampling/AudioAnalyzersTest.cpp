@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/support/AllocationFailure.h"
-#include "tests/sampling/AnalyzerBagSupport.h"
+#include "tests/support/AnalyzerBag.h"
 #include "sampling/AudioDataAnalyzer.h"
 #include "features/AudioData.h"
 #include "features/MinAudioLevel.h"
@@ -51,8 +51,8 @@ TEST(AudioAnalyzers, RefuseWithoutBagAndQueries) {
 TEST(AudioAnalyzers, SamplesOutsideARunAreRefused) {
     const std::vector<int16_t> pcm(4096, 1000);
     AnalyzerBag bag;
-    CSampleAnalyzer* minLevel = Make<CMinAudioLevelAnalyzer>(&bag.bag);
-    CSampleAnalyzer* data = Make<CAudioDataAnalyzer>(&bag.bag);
+    CSampleAnalyzer* minLevel = Make<CMinAudioLevelAnalyzer>(&bag);
+    CSampleAnalyzer* data = Make<CAudioDataAnalyzer>(&bag);
     auto expectRefused = [&](const char* when) {
         SCOPED_TRACE(when);
         EXPECT_EQ(minLevel->ProcessSample(Bytes(pcm), ByteCount(pcm), 0, 1), VornCom::kEUnexpected);
@@ -104,7 +104,7 @@ TEST(MinAudioLevelAnalyzer, WindowAndRingSizes) {
         AnalyzerBag bag;
         bag.SetAudioFormat(1, c.rate);
         bag.SetWindow(c.duration);
-        CMinAudioLevelAnalyzer* analyzer = Make<CMinAudioLevelAnalyzer>(&bag.bag);
+        CMinAudioLevelAnalyzer* analyzer = Make<CMinAudioLevelAnalyzer>(&bag);
         TraceCapture trace;
         EXPECT_EQ(analyzer->Begin(), c.result);
         EXPECT_EQ(trace.Text(), c.trace);
@@ -117,7 +117,7 @@ TEST(MinAudioLevelAnalyzer, RingAllocationFailure) {
     AnalyzerBag bag;
     bag.SetAudioFormat(2, 8000);
     bag.SetWindow(300000);  // W = 240, a ring of 256 values
-    CMinAudioLevelAnalyzer* analyzer = Make<CMinAudioLevelAnalyzer>(&bag.bag);
+    CMinAudioLevelAnalyzer* analyzer = Make<CMinAudioLevelAnalyzer>(&bag);
     TraceCapture quiet;
     {
         ScopedNothrowFailure failure(256 * sizeof(uint32_t));
@@ -208,7 +208,7 @@ TEST(MinAudioLevelAnalyzer, MatchesTheDirectComputationAcrossBuffers) {
         AnalyzerBag bag;
         bag.SetAudioFormat(c.channels, c.rate);
         bag.SetWindow(c.duration);
-        CMinAudioLevelAnalyzer* analyzer = Make<CMinAudioLevelAnalyzer>(&bag.bag);
+        CMinAudioLevelAnalyzer* analyzer = Make<CMinAudioLevelAnalyzer>(&bag);
         ASSERT_EQ(analyzer->Begin(), VornCom::kSOk);
         ASSERT_EQ(analyzer->WindowSize(), c.window);
         size_t frame = 0;
@@ -241,7 +241,7 @@ TEST(MinAudioLevelAnalyzer, SilenceGivesZeroLevelsAndASecondRunStartsAfresh) {
     AnalyzerBag bag;
     bag.SetAudioFormat(1, 16000);
     bag.SetWindow(640000);
-    CMinAudioLevelAnalyzer* analyzer = Make<CMinAudioLevelAnalyzer>(&bag.bag);
+    CMinAudioLevelAnalyzer* analyzer = Make<CMinAudioLevelAnalyzer>(&bag);
     const std::vector<int16_t> silence(1024 * 5, 0);
     const std::vector<int16_t> loud(1024 * 5, 20000);
     ASSERT_EQ(analyzer->Begin(), VornCom::kSOk);
@@ -264,7 +264,7 @@ TEST(MinAudioLevelAnalyzer, SilenceGivesZeroLevelsAndASecondRunStartsAfresh) {
 TEST(AudioDataAnalyzer, LevelsOfTheFirstChannel) {
     AnalyzerBag bag;
     bag.SetAudioFormat(2, 48000);
-    CAudioDataAnalyzer* analyzer = Make<CAudioDataAnalyzer>(&bag.bag);
+    CAudioDataAnalyzer* analyzer = Make<CAudioDataAnalyzer>(&bag);
     {
         TraceCapture trace;
         ASSERT_EQ(analyzer->Begin(), VornCom::kSOk);
@@ -288,7 +288,7 @@ TEST(AudioDataAnalyzer, LevelsOfTheFirstChannel) {
     // Mono: N values of 100 give 100 / sqrt(N).
     AnalyzerBag mono;
     mono.SetAudioFormat(1, 44100);
-    analyzer = Make<CAudioDataAnalyzer>(&mono.bag);
+    analyzer = Make<CAudioDataAnalyzer>(&mono);
     ASSERT_EQ(analyzer->Begin(), VornCom::kSOk);
     const std::vector<int16_t> flat(400, 100);
     analyzer->ProcessSample(Bytes(flat), ByteCount(flat), 0, 1);

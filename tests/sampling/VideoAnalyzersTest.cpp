@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/support/AllocationFailure.h"
-#include "tests/sampling/AnalyzerBagSupport.h"
+#include "tests/support/AnalyzerBag.h"
 #include "sampling/BlockVideoAnalyzer.h"
 #include "tests/support/Capture.h"
 #include "sampling/FrameColorAnalyzer.h"
@@ -77,8 +77,8 @@ TEST(VideoAnalyzers, BeginChecksTheFormat) {
         SCOPED_TRACE(c.name);
         AnalyzerBag bag;
         if (c.setFormat) bag.SetVideoFormat(c.width, c.height, c.timePerFrame);
-        CFrameColorAnalyzer* color = Make<CFrameColorAnalyzer>(&bag.bag);
-        CBlockVideoAnalyzer* block = Make<CBlockVideoAnalyzer>(&bag.bag);
+        CFrameColorAnalyzer* color = Make<CFrameColorAnalyzer>(&bag);
+        CBlockVideoAnalyzer* block = Make<CBlockVideoAnalyzer>(&bag);
         EXPECT_EQ(color->Begin(), c.colorResult);
         TraceCapture trace;
         EXPECT_EQ(block->Begin(), c.blockResult);
@@ -97,7 +97,7 @@ TEST(VideoAnalyzers, BeginChecksTheFormat) {
 TEST(BlockVideoAnalyzer, SlotAllocationFailure) {
     AnalyzerBag bag;
     bag.SetVideoFormat(64, 48);
-    CBlockVideoAnalyzer* block = Make<CBlockVideoAnalyzer>(&bag.bag);
+    CBlockVideoAnalyzer* block = Make<CBlockVideoAnalyzer>(&bag);
     TraceCapture quiet;
     {
         ScopedNothrowFailure failure(64 * 48 + 32);
@@ -115,7 +115,7 @@ TEST(BlockVideoAnalyzer, SlotAllocationFailure) {
 TEST(FrameColorAnalyzer, PlaneMeansInOrderYVU) {
     AnalyzerBag bag;
     bag.SetVideoFormat(64, 48);
-    CFrameColorAnalyzer* color = Make<CFrameColorAnalyzer>(&bag.bag);
+    CFrameColorAnalyzer* color = Make<CFrameColorAnalyzer>(&bag);
     EXPECT_EQ(color->ProcessSample(nullptr, 0, 0, 0), VornCom::kEUnexpected);  // not begun
     ASSERT_EQ(color->Begin(), VornCom::kSOk);
     const std::vector<uint8_t> grey = Planes(64, 48, 128, 128, 128);
@@ -143,7 +143,7 @@ TEST(FrameColorAnalyzer, PlaneMeansInOrderYVU) {
 TEST(FrameColorAnalyzer, SumsOfAnEightKPictureDoNotWrap) {
     AnalyzerBag bag;
     bag.SetVideoFormat(7680, 4320);
-    CFrameColorAnalyzer* color = Make<CFrameColorAnalyzer>(&bag.bag);
+    CFrameColorAnalyzer* color = Make<CFrameColorAnalyzer>(&bag);
     ASSERT_EQ(color->Begin(), VornCom::kSOk);
     const std::vector<uint8_t> white = Planes(7680, 4320, 255, 255, 255);
     EXPECT_EQ(color->ProcessSample(white.data(), static_cast<int32_t>(white.size()), 0, 1), VornCom::kSOk);
@@ -157,7 +157,7 @@ TEST(FrameColorAnalyzer, SumsOfAnEightKPictureDoNotWrap) {
 
 TEST(VideoTimeAnalyzer, RecordsEveryRunningSample) {
     AnalyzerBag bag;
-    CVideoTimeAnalyzer* times = Make<CVideoTimeAnalyzer>(&bag.bag);
+    CVideoTimeAnalyzer* times = Make<CVideoTimeAnalyzer>(&bag);
     const uint8_t byte = 0;
     EXPECT_EQ(times->ProcessSample(&byte, 1, 0, 1), VornCom::kEUnexpected);
     ASSERT_EQ(times->Begin(), VornCom::kSOk);
@@ -181,7 +181,7 @@ protected:
 
     void SetUp() override {
         bag.SetVideoFormat(kWidth, kHeight, kFrame);
-        block = Make<CBlockVideoAnalyzer>(&bag.bag);
+        block = Make<CBlockVideoAnalyzer>(&bag);
         TraceCapture quiet;
         ASSERT_EQ(block->Begin(), VornCom::kSOk);
     }

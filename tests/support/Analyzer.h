@@ -1,13 +1,14 @@
 // A content analyzer made as the factory makes it, and small recordings to
 // push through it.
-#ifndef VORN_TESTS_ANALYZERTESTSUPPORT_H
-#define VORN_TESTS_ANALYZERTESTSUPPORT_H
+#ifndef VORN_TESTS_SUPPORT_ANALYZER_H
+#define VORN_TESTS_SUPPORT_ANALYZER_H
 
 #include <vector>
 
-#include "tests/support/AnalyzerFeed.h"
 #include "analyzer/ContentAnalyzer.h"
-#include "properties/PropertyData.h"
+#include "tests/support/AnalyzerBag.h"
+#include "tests/support/AnalyzerFeed.h"
+#include "tests/support/SegmentReader.h"
 
 namespace VornTest {
 
@@ -31,12 +32,7 @@ public:
 
     template <class T>
     std::vector<T> List() const {
-        std::vector<T> records;
-        for (int32_t i = 0; i < Bag().GetValueCount(T::kTypeId); ++i) {
-            CPropertyData<T> data;
-            if (Bag().GetValue(&data, i)) records.push_back(data.value);
-        }
-        return records;
+        return ListOf<T>(Bag());
     }
     template <class T>
     int32_t Count() const {
@@ -52,13 +48,7 @@ public:
         std::vector<DetectedSegment> segments;
         ISegmentDetector* detector = nullptr;
         if (m_analyzer->QueryInterface(iid, reinterpret_cast<void**>(&detector)) != VornCom::kSOk) return segments;
-        if (detector->Detect(detector->GetDefaultParameter(), flags) == VornCom::kSOk) {
-            for (int32_t i = 0; i < detector->GetSegmentCount(); ++i) {
-                DetectedSegment segment{};
-                detector->GetSegment(i, &segment);
-                segments.push_back(segment);
-            }
-        }
+        if (detector->Detect(detector->GetDefaultParameter(), flags) == VornCom::kSOk) segments = ReadSegments(detector);
         detector->Release();
         return segments;
     }
