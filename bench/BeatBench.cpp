@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "beat/BeatDetector.h"
-#include "tests/converter/CodecFolder.h"
+#include "tests/support/CodecFolder.h"
 
 namespace {
 

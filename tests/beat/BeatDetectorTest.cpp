@@ -8,7 +8,7 @@
 
 #include "beat/BeatDetector.h"
 #include "tests/support/Capture.h"
-#include "tests/converter/CodecFolder.h"
+#include "tests/support/CodecFolder.h"
 #include "tests/support/FakeSource.h"
 
 namespace VornTest {

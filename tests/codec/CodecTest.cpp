@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/support/FakeSource.h"
-#include "tests/codec/MediaFiles.h"
+#include "tests/support/MediaFiles.h"
 #include "tests/support/TempDir.h"
 #include "VornCodec.h"
 

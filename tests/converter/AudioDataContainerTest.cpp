@@ -8,7 +8,7 @@
 
 #include "converter/AudioDataContainer.h"
 #include "tests/support/Capture.h"
-#include "tests/converter/CodecFolder.h"
+#include "tests/support/CodecFolder.h"
 #include "tests/support/FakeSource.h"
 
 namespace VornTest {

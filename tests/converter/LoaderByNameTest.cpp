@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "tests/converter/CodecFolder.h"
+#include "tests/support/CodecFolder.h"
 #include "converter/KaConTool.h"
 #include "converter/ZulLoader.h"
 

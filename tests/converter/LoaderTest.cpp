@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/converter/CodecFolder.h"
+#include "tests/support/CodecFolder.h"
 #include "converter/KaConTool.h"
 #include "converter/ZulLoader.h"
 

@@ -6,7 +6,7 @@
 #include "finder/AudioScan.h"
 #include "tests/support/Capture.h"
 #include "tests/support/FakeSource.h"
-#include "tests/finder/FinderTestSupport.h"
+#include "tests/support/FinderTestSupport.h"
 #include "component/SlidingEnergy.h"
 #include "component/Timer.h"
 

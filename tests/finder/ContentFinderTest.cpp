@@ -3,7 +3,7 @@
 #include "tests/support/AllocationFailure.h"
 #include "finder/ContentFinder.h"
 #include "tests/support/FakeSource.h"
-#include "tests/finder/FinderTestSupport.h"
+#include "tests/support/FinderTestSupport.h"
 
 namespace VornTest {
 namespace {

@@ -4,7 +4,7 @@
 #include "tests/support/Capture.h"
 #include "finder/ContentFinder.h"
 #include "tests/support/FakeSource.h"
-#include "tests/finder/FinderTestSupport.h"
+#include "tests/support/FinderTestSupport.h"
 #include "tests/support/TempDir.h"
 
 namespace VornTest {

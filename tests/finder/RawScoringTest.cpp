@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tests/finder/FinderTestSupport.h"
+#include "tests/support/FinderTestSupport.h"
 #include "finder/RawScoring.h"
 
 namespace VornTest {

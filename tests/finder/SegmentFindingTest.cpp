@@ -5,7 +5,7 @@
 #include "tests/support/AllocationFailure.h"
 #include "finder/ContinuityPredictionError.h"
 #include "tests/support/FakeSource.h"
-#include "tests/finder/FinderTestSupport.h"
+#include "tests/support/FinderTestSupport.h"
 #include "finder/SegmentFinding.h"
 
 namespace VornTest {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/support/AnalyzerFeed.h"
-#include "tests/host/ComponentLibrary.h"
+#include "tests/support/ComponentLibrary.h"
 #include "tests/support/SegmentReader.h"
 #include "tests/support/TempDir.h"
 #include "VornComponent.h"

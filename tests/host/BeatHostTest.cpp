@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-#include "tests/host/ComponentLibrary.h"
+#include "tests/support/ComponentLibrary.h"
 #include "tests/support/FakeSource.h"
-#include "tests/converter/modules/TestCodec.h"
+#include "tests/support/TestCodec.h"
 #include "VornComponent.h"
 
 namespace VornTest {

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "tests/host/ComponentLibrary.h"
+#include "tests/support/ComponentLibrary.h"
 #include "tests/support/TempDir.h"
 #include "VornComponent.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/host/ComponentLibrary.h"
+#include "tests/support/ComponentLibrary.h"
 #include "tests/support/FakeSource.h"
 #include "tests/support/TempDir.h"
 #include "VornComponent.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/host/ComponentLibrary.h"
+#include "tests/support/ComponentLibrary.h"
 #include "tests/support/FakeSource.h"
 #include "tests/support/PictureBuilder.h"
 #include "tests/support/TempDir.h"

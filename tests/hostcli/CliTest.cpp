@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/codec/MediaFiles.h"
+#include "tests/support/MediaFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace VornTest {

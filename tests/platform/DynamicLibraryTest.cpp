@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/converter/CodecFolder.h"
+#include "tests/support/CodecFolder.h"
 #include "platform/DynamicLibrary.h"
 
 namespace VornTest {

@@ -5,7 +5,7 @@
 
 #include "tests/support/Capture.h"
 #include "properties/PropertyBag.h"
-#include "tests/properties/TestProperty.h"
+#include "tests/support/TestProperty.h"
 
 namespace VornPropertyBag {
 namespace {

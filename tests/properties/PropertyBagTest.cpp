@@ -6,7 +6,7 @@
 
 #include "tests/support/FakeSource.h"
 #include "properties/PropertyBag.h"
-#include "tests/properties/TestProperty.h"
+#include "tests/support/TestProperty.h"
 
 namespace VornPropertyBag {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "tests/support/FakeSource.h"
-#include "tests/properties/TestProperty.h"
+#include "tests/support/TestProperty.h"
 
 namespace VornPropertyBag {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/converter/modules/TestCodec.h"
+#include "tests/support/TestCodec.h"
 #include "VornConvert.h"
 #include "VornDirectShow.h"
 

@@ -1,4 +1,4 @@
-#include "tests/host/ComponentLibrary.h"
+#include "tests/support/ComponentLibrary.h"
 
 #include <gtest/gtest.h>
 

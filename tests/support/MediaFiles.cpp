@@ -1,4 +1,4 @@
-#include "tests/codec/MediaFiles.h"
+#include "tests/support/MediaFiles.h"
 
 #include <algorithm>
 #include <cstdlib>

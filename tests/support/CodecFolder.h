@@ -8,7 +8,7 @@
 
 #include "platform/DynamicLibrary.h"
 #include "platform/Registry.h"
-#include "tests/converter/modules/TestCodec.h"
+#include "tests/support/TestCodec.h"
 #include "VornConvert.h"
 #include "platform/VornString.h"
 
