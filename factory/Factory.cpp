@@ -1,11 +1,11 @@
 // The library's one export.
+#include <exception>
+#include <new>
+
 #include "beat/BeatDetector.h"
 #include "analyzer/ContentAnalyzer.h"
 #include "finder/ContentFinder.h"
 #include "VornComponent.h"
-
-#include <exception>
-#include <new>
 
 #if defined(__BYTE_ORDER__)
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "records and state files are little-endian");
