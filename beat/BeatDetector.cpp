@@ -12,9 +12,10 @@ CVornBeatDetector::~CVornBeatDetector() = default;
 
 IZulError* CVornBeatDetector::AnalyzeSource(const void* source, uint32_t option, int64_t start, int64_t end,
                                             IProgressCallback* progress) {
-    return GuardError(VORN_TEXT("CVornBeatDetector::AnalyzeSource"), [&]() -> IZulError* {
+    const VornChar* const where = VORN_TEXT("CVornBeatDetector::AnalyzeSource");
+    return GuardError(where, [&]() -> IZulError* {
         if (!source) {
-            return MakeError(ErrInvalidArgument, VORN_TEXT("CVornBeatDetector::AnalyzeSource"), VORN_TEXT("no source set"));
+            return MakeError(ErrInvalidArgument, where, VORN_TEXT("no source set"));
         }
         if (IZulError* error = m_audioData.ParseSource(source, option, start, end, progress)) {
             VornPlatform::DebugOutput(VORN_TEXT("Error.."));
@@ -28,10 +29,10 @@ IZulError* CVornBeatDetector::AnalyzeSource(const void* source, uint32_t option,
 }
 
 IZulError* CVornBeatDetector::DetectBeats(double sensitivity) {
-    return GuardError(VORN_TEXT("CVornBeatDetector::DetectBeats"), [&]() -> IZulError* {
+    const VornChar* const where = VORN_TEXT("CVornBeatDetector::DetectBeats");
+    return GuardError(where, [&]() -> IZulError* {
         if (m_audioData.Records().empty()) {
-            return MakeError(ErrInvalidState, VORN_TEXT("CVornBeatDetector::DetectBeats"),
-                             VORN_TEXT("no audio data available"));
+            return MakeError(ErrInvalidState, where, VORN_TEXT("no audio data available"));
         }
         PickBeats(m_audioData, sensitivity, m_beats);
         return nullptr;

@@ -43,7 +43,8 @@ const char* StreamKind(bool video) { return video ? "video" : "audio"; }
 
 }  // namespace
 
-CVornCodecSource::CVornCodecSource(bool video, std::string path) : CRefCounted(1), m_video(video), m_path(std::move(path)) {}
+CVornCodecSource::CVornCodecSource(bool video, std::string path)
+    : CRefCounted(1), m_video(video), m_path(std::move(path)) {}
 
 CVornCodecSource::~CVornCodecSource() {
     sws_freeContext(m_scaler);

@@ -6,7 +6,10 @@
 namespace VornMultiZodivEruverter {
 
 CVornReadAheadSource::CVornReadAheadSource(IConvertSource* inner, size_t depth)
-    : CRefCounted(1), m_inner(inner), m_depth(std::max<size_t>(depth, 1)), m_wakeBatch(std::max<size_t>(m_depth / 2, 1)) {
+    : CRefCounted(1),
+      m_inner(inner),
+      m_depth(std::max<size_t>(depth, 1)),
+      m_wakeBatch(std::max<size_t>(m_depth / 2, 1)) {
     m_inner->AddRef();
 }
 

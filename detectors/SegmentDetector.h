@@ -34,7 +34,10 @@ public:
 
 protected:
     CSegmentDetector(IVornPropertyBag* bag, double defaultParameter)
-        : CSegmentDetectorBase<Interface>(0), m_bag(bag), m_segments(sizeof(DetectedSegment)), m_defaultParameter(defaultParameter) {}
+        : CSegmentDetectorBase<Interface>(0),
+          m_bag(bag),
+          m_segments(sizeof(DetectedSegment)),
+          m_defaultParameter(defaultParameter) {}
     ~CSegmentDetector() override { m_segments.Clear(); }
 
     bool Append(const DetectedSegment& segment) { return m_segments.Append(&segment, sizeof segment); }

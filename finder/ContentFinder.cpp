@@ -53,10 +53,12 @@ bool CVornContentFinder::ReplaceRawList() {
 IZulError* CVornContentFinder::AnalyzeContent(IConvertSource* videoSource, IConvertSource* audioSource,
                                               int64_t start, int64_t end, int32_t useVideo,
                                               IProgressCallback* progress) {
-    return GuardError(VORN_TEXT("CVornContentFinder::AnalyzeContent"), [&]() -> IZulError* {
-        const VornChar* const source = VORN_TEXT("CVornContentFinder::AnalyzeContent");
+    const VornChar* const source = VORN_TEXT("CVornContentFinder::AnalyzeContent");
+    return GuardError(source, [&]() -> IZulError* {
         if (!HasFramework()) return MakeError(ErrInvalidState, source, VORN_TEXT("no valid context set"));
-        if (!videoSource || !audioSource) return MakeError(ErrInvalidArgument, source, VORN_TEXT("null pointer argument"));
+        if (!videoSource || !audioSource) {
+            return MakeError(ErrInvalidArgument, source, VORN_TEXT("null pointer argument"));
+        }
         videoSource->GetDuration();
         if (start >= end) return MakeError(ErrInvalidArgument, source, VORN_TEXT("invalid region of interest"));
 
@@ -92,8 +94,8 @@ int32_t CVornContentFinder::GetStateSize() {
 }
 
 IZulError* CVornContentFinder::GetContent(double sensitivity, int32_t mode, IVornContentList** out) {
-    return GuardError(VORN_TEXT("CVornContentFinder::GetContent"), [&]() -> IZulError* {
-        const VornChar* const source = VORN_TEXT("CVornContentFinder::GetContent");
+    const VornChar* const source = VORN_TEXT("CVornContentFinder::GetContent");
+    return GuardError(source, [&]() -> IZulError* {
         if (!out) return MakeError(ErrInvalidArgument, source, VORN_TEXT("null pointer argument"));
         if (!HasFramework()) return MakeError(ErrInvalidState, source, VORN_TEXT("invalid context found"));
         if (!m_rawList) return MakeError(ErrInvalidState, source, VORN_TEXT("no content list found"));

@@ -24,8 +24,8 @@ typedef std::unique_ptr<std::FILE, FileCloser> FileHandle;
 }  // namespace
 
 IZulError* CVornContentFinder::SaveState(const VornChar* path) {
-    return GuardError(VORN_TEXT("CVornContentFinder::SaveState"), [&]() -> IZulError* {
-        const VornChar* const source = VORN_TEXT("CVornContentFinder::SaveState");
+    const VornChar* const source = VORN_TEXT("CVornContentFinder::SaveState");
+    return GuardError(source, [&]() -> IZulError* {
         if (!path) return MakeError(ErrInvalidArgument, source, VORN_TEXT("null pointer argument"));
         if (!HasFramework()) return MakeError(ErrInvalidState, source, VORN_TEXT("invalid context"));
         if (!m_rawList) return MakeError(ErrInvalidState, source, VORN_TEXT("no content found to be saved"));
@@ -67,8 +67,8 @@ bool CVornContentFinder::ReadStateFile(const VornChar* path) {
 }
 
 IZulError* CVornContentFinder::LoadState(const VornChar* path) {
-    return GuardError(VORN_TEXT("CVornContentFinder::LoadState"), [&]() -> IZulError* {
-        const VornChar* const source = VORN_TEXT("CVornContentFinder::LoadState");
+    const VornChar* const source = VORN_TEXT("CVornContentFinder::LoadState");
+    return GuardError(source, [&]() -> IZulError* {
         if (!path) return MakeError(ErrInvalidArgument, source, VORN_TEXT("null pointer argument"));
         if (!HasFramework()) return MakeError(ErrInvalidState, source, VORN_TEXT("invalid context"));
         if (!ReplaceRawList() || !ReadStateFile(path)) {
