@@ -16,7 +16,10 @@ constexpr int32_t kBoundarySearch = 1536;
 constexpr double kMinTempo = 20.0;
 constexpr double kMaxTempo = 250.0;
 constexpr double kSameTempo = 0.25;
-constexpr int64_t kBeatGap = 1000000;   // 0.1 s
+constexpr int64_t kBeatGap = kHnsPerSecond / 10;
+// The local mean spans the sample rate / 512 records: two seconds of the
+// container's records, one per 1024 input frames.
+constexpr int64_t kLocalMeanRateDivisor = 512;
 
 struct Run {
     int32_t first;
@@ -140,7 +143,7 @@ bool AnalyzeTempo(const CAudioDataContainer& container, std::vector<TempoSegment
 void PickBeats(CAudioDataContainer& container, double sensitivity, std::vector<Beat>& beats) {
     std::vector<EnergyRecord>& records = container.Records();
     const int64_t count = static_cast<int64_t>(records.size());
-    int64_t width = container.GetWaveFormat().samplesPerSec / 512;
+    int64_t width = container.GetWaveFormat().samplesPerSec / kLocalMeanRateDivisor;
     if (width > count - 4) width = count - 4;
     const double factor = sensitivity + 1.0;
     beats.clear();
