@@ -5,6 +5,7 @@
 #include <new>
 
 #include "component/AutoCleaner.h"
+#include "component/SamplePump.h"
 #include "platform/DebugOutput.h"
 #include "converter/Fft.h"
 #include "VornDirectShow.h"
@@ -18,8 +19,12 @@ const VornChar kContainerSource[] = VORN_TEXT("CAudioDataContainer::ParseSource"
 const VornChar kExtractorSource[] = VORN_TEXT("CMediaInfoExtractor::ParseSource");
 constexpr int32_t kFirstBin = 384;
 constexpr int32_t kLastBin = 639;
+constexpr int32_t kDecimation = 4;       // input frames per frame of the quarter-rate spectrum
 constexpr int32_t kHop = 256;             // decimated frames between records
 constexpr int32_t kRecordOffset = 3072;   // input frames from a record's time to the frame that completes it
+constexpr int32_t kBytesPerChannel = 2;   // 16-bit PCM
+constexpr double kSampleScale = 32768.0;  // 16-bit full scale
+constexpr int32_t kPercent = 100;
 
 IZulError* ExtractorError(const VornChar* message) { return MakeError(ErrInvalidArgument, kExtractorSource, message); }
 
@@ -42,11 +47,23 @@ int32_t Percentage(int64_t t, int64_t t0, int64_t endRel) {
     return static_cast<int32_t>(value);
 }
 
-// The working buffers of one parse.
-class CEnergyReader {
+const CSamplePump::Settings kPumpSettings = {
+    kExtractorSource,
+    VORN_TEXT("user break"),
+    CSamplePump::BreakQuery::AfterEachPull,
+    CSamplePump::RegionEnd::StartPastEnd,
+    false,                          // the sample past the end is not read
+    true,                           // nor are samples before the seek position
+    CSamplePump::ReadFailure::End,  // times: without a time the sample cannot be placed
+    CSamplePump::ReadFailure::End,  // data
+    CSamplePump::Progress::ChangedAfterBreakQuery,
+};
+
+// The working buffers of one parse; takes the samples of the pump.
+class CEnergyReader final : public CSamplePump::Sink {
 public:
-    CEnergyReader(std::vector<EnergyRecord>& records, uint32_t samplesPerSec)
-        : m_records(records), m_rate(samplesPerSec) {
+    CEnergyReader(std::vector<EnergyRecord>& records, uint32_t samplesPerSec, int32_t channels, int64_t start)
+        : m_records(records), m_rate(samplesPerSec), m_channels(channels), m_start(start) {
         m_collection = m_fft.AllocateBuffer();
         m_transform = m_fft.AllocateBuffer();
         m_window = new (std::nothrow) float[CFft::kSize];
@@ -60,28 +77,51 @@ public:
     CEnergyReader(const CEnergyReader&) = delete;
     CEnergyReader& operator=(const CEnergyReader&) = delete;
 
+    // Sample times are relative to the seek position; progress runs to `endRel`.
+    void SetRegionEnd(int64_t endRel) { m_endRel = endRel; }
+
+    bool Consume(const uint8_t* data, int32_t length, int64_t sampleStart, int64_t) override {
+        const int32_t frames = length / (m_channels * kBytesPerChannel);
+        if (frames > 0 && data) AddFrames(data, frames, sampleStart + m_start);
+        return true;
+    }
+
+    // Percent of the way from the first sample's start to the region's end.
+    int32_t ProgressPosition(int64_t sampleStart) override {
+        if (m_firstStart) {
+            m_t0 = sampleStart;
+            m_firstStart = false;
+            return 0;
+        }
+        return Percentage(sampleStart, m_t0, m_endRel);
+    }
+
+    void ReportProgress(IProgressCallback* progress, int32_t percentage, int64_t) override {
+        progress->OnProgress(percentage, kPercent, percentage / static_cast<double>(kPercent), 0.0, 0.0);
+    }
+
     bool IsReady() const { return m_collection && m_transform && m_window; }
 
+private:
     // Takes every fourth frame of the sample (first two channels, mono
     // repeated) into the collection buffer; a full buffer gives a record.
-    void AddFrames(const uint8_t* data, int32_t frames, int32_t channels, int64_t sampleTime) {
-        const int32_t frameBytes = channels * 2;
-        const int32_t rightOffset = channels > 1 ? 2 : 0;
-        int32_t i = static_cast<int32_t>((4 - (m_frameCounter & 3)) & 3);
-        for (; i < frames; i += 4) {
+    void AddFrames(const uint8_t* data, int32_t frames, int64_t sampleTime) {
+        const int32_t frameBytes = m_channels * kBytesPerChannel;
+        const int32_t rightOffset = m_channels > 1 ? kBytesPerChannel : 0;
+        int32_t i = static_cast<int32_t>((kDecimation - m_frameCounter % kDecimation) % kDecimation);
+        for (; i < frames; i += kDecimation) {
             const uint8_t* frame = data + static_cast<size_t>(i) * frameBytes;
             int16_t left = 0;
             int16_t right = 0;
-            std::memcpy(&left, frame, 2);
-            std::memcpy(&right, frame + rightOffset, 2);
-            m_collection[m_collected].re = static_cast<float>(left / 32768.0);
-            m_collection[m_collected].im = static_cast<float>(right / 32768.0);
+            std::memcpy(&left, frame, sizeof left);
+            std::memcpy(&right, frame + rightOffset, sizeof right);
+            m_collection[m_collected].re = static_cast<float>(left / kSampleScale);
+            m_collection[m_collected].im = static_cast<float>(right / kSampleScale);
             if (++m_collected == CFft::kSize) ProcessWindow(sampleTime, i);
         }
         m_frameCounter += frames;
     }
 
-private:
     void ProcessWindow(int64_t sampleTime, int32_t frameIndex) {
         for (int32_t j = 0; j < CFft::kSize; ++j) {
             m_transform[j].re = m_collection[j].re * m_window[j];
@@ -102,6 +142,11 @@ private:
 
     std::vector<EnergyRecord>& m_records;
     uint32_t m_rate;
+    int32_t m_channels;
+    int64_t m_start;
+    int64_t m_endRel = 0;
+    bool m_firstStart = true;
+    int64_t m_t0 = 0;
     CFft m_fft;
     FftComplex* m_collection = nullptr;
     FftComplex* m_transform = nullptr;
@@ -155,65 +200,16 @@ IZulError* CAudioDataContainer::ParseSource(const void* source, uint32_t option,
 
 IZulError* CAudioDataContainer::ReadSource(IConvertSource* source, int64_t start, int64_t end,
                                            IProgressCallback* progress) {
-    CEnergyReader reader(m_records, m_waveFormat.samplesPerSec);
-    bool userBreak = false;
-    if (reader.IsReady()) {
-        m_records.clear();
-        const int64_t endRel = end - start;
-        const int32_t channels = m_waveFormat.channels;
-        const int32_t frameBytes = channels * 2;
-        bool firstSample = true;
-        bool atEnd = false;
-        int64_t t0 = 0;
-        int32_t percentage = 0;
-        int32_t lastPercentage = -1;
-        while (!atEnd && !userBreak) {
-            IConvertSample* sample = source->GetNextSample();
-            if (!sample) {
-                atEnd = true;
-            } else {
-                int64_t t = 0;
-                int64_t sampleEnd = 0;
-                if (IZulError* timeError = sample->GetTime(&t, &sampleEnd)) {
-                    // Without a time the sample cannot be placed: reading ends.
-                    timeError->Release();
-                    atEnd = true;
-                } else {
-                    if (firstSample) {
-                        t0 = t;
-                        percentage = 0;
-                        firstSample = false;
-                    } else {
-                        percentage = Percentage(t, t0, endRel);
-                    }
-                    if (t > endRel) {
-                        atEnd = true;
-                    } else if (t >= 0) {
-                        uint8_t* data = nullptr;
-                        int32_t length = 0;
-                        if (IZulError* dataError = sample->GetData(&data, &length)) {
-                            dataError->Release();
-                            atEnd = true;
-                        } else {
-                            const int32_t frames = length / frameBytes;
-                            if (frames > 0 && data) reader.AddFrames(data, frames, channels, t + start);
-                        }
-                    }
-                }
-                sample->Release();
-            }
-            if (progress) {
-                if (progress->IsUserBreak()) userBreak = true;
-                if (percentage != lastPercentage) {
-                    progress->OnProgress(percentage, 100, percentage / 100.0, 0.0, 0.0);
-                    lastPercentage = percentage;
-                }
-            }
-        }
+    CEnergyReader reader(m_records, m_waveFormat.samplesPerSec, m_waveFormat.channels, start);
+    if (!reader.IsReady()) {
+        source->Stop();
+        return nullptr;
     }
-    source->Stop();
-    if (userBreak) return MakeError(ErrUserBreak, kExtractorSource, VORN_TEXT("user break"));
-    return nullptr;
+    m_records.clear();
+    const int64_t endRel = end - start;
+    reader.SetRegionEnd(endRel);
+    CSamplePump pump(kPumpSettings, source, progress);
+    return pump.Run(endRel, reader);
 }
 
 bool CAudioDataContainer::ExtendSource(IConvertSource* source, int64_t end) {
