@@ -155,6 +155,76 @@ private:
     int64_t m_frameCounter = 0;
 };
 
+// The graph's last source filter of ours, its reference and the
+// enumerator's handed to `cleaner`; null, with a debugger message, when
+// there is none.
+VornCom::IBaseFilter* FindSourceFilter(VornCom::IGraphBuilder* graph, CAutoCleaner& cleaner) {
+    using namespace VornCom;
+    IEnumFilters* filters = nullptr;
+    if (graph->EnumFilters(&filters) != kSOk || !filters) {
+        VornPlatform::DebugOutput(VORN_TEXT("cannot get filter enumerator \n"));
+        return nullptr;
+    }
+    cleaner.AddObject(filters);
+    IBaseFilter* sourceFilter = nullptr;
+    for (;;) {
+        IBaseFilter* filter = nullptr;
+        uint32_t fetched = 0;
+        if (filters->Next(1, &filter, &fetched) != kSOk || !filter) break;
+        CLSID classId;
+        std::memset(&classId, 0, sizeof classId);
+        if (filter->GetClassID(&classId) == kSOk && classId == CLSID_VornSourceFilter) {
+            VornPlatform::DebugOutput(VORN_TEXT("found brel source filter \n"));
+            if (sourceFilter) sourceFilter->Release();
+            sourceFilter = filter;
+        } else {
+            filter->Release();
+        }
+    }
+    if (!sourceFilter) {
+        VornPlatform::DebugOutput(VORN_TEXT("cannot find brel source filter \n"));
+        return nullptr;
+    }
+    cleaner.AddObject(sourceFilter);
+    return sourceFilter;
+}
+
+// Disconnects the source filter's first pin, moves the filter's end time to
+// `end` and connects the pin again; every reference goes to `cleaner`.
+bool ReconnectWithEndTime(VornCom::IGraphBuilder* graph, VornCom::IBaseFilter* sourceFilter, int64_t end,
+                          CAutoCleaner& cleaner) {
+    using namespace VornCom;
+    IEnumPins* pins = nullptr;
+    if (sourceFilter->EnumPins(&pins) != kSOk || !pins) return false;
+    cleaner.AddObject(pins);
+    IPin* pin = nullptr;
+    uint32_t fetched = 0;
+    if (pins->Next(1, &pin, &fetched) != kSOk || !pin) return false;
+    cleaner.AddObject(pin);
+    IPin* downstream = nullptr;
+    if (pin->ConnectedTo(&downstream) != kSOk || !downstream) {
+        VornPlatform::DebugOutput(VORN_TEXT("cannot get connected filter \n"));
+        return false;
+    }
+    cleaner.AddObject(downstream);
+    ISourceEndTime* endTime = nullptr;
+    if (sourceFilter->QueryInterface(IID_ISourceEndTime, reinterpret_cast<void**>(&endTime)) != kSOk || !endTime) {
+        VornPlatform::DebugOutput(VORN_TEXT("cannot get interface \n"));
+        return false;
+    }
+    cleaner.AddObject(endTime);
+    if (graph->Disconnect(pin) != kSOk) {
+        VornPlatform::DebugOutput(VORN_TEXT("cannot disconnect pins \n"));
+        return false;
+    }
+    if (endTime->SetEndTime(end) != kSOk) return false;
+    if (graph->Connect(pin, downstream) != kSOk) {
+        VornPlatform::DebugOutput(VORN_TEXT("cannot connect pins.. \n"));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CAudioDataContainer::CAudioDataContainer() : m_duration(0) { std::memset(&m_waveFormat, 0, sizeof m_waveFormat); }
@@ -221,60 +291,9 @@ bool CAudioDataContainer::ExtendSource(IConvertSource* source, int64_t end) {
         return false;
     }
     cleaner.AddObject(graph);
-    IEnumFilters* filters = nullptr;
-    if (graph->EnumFilters(&filters) != kSOk || !filters) {
-        VornPlatform::DebugOutput(VORN_TEXT("cannot get filter enumerator \n"));
-        return false;
-    }
-    cleaner.AddObject(filters);
-    IBaseFilter* sourceFilter = nullptr;
-    for (;;) {
-        IBaseFilter* filter = nullptr;
-        uint32_t fetched = 0;
-        if (filters->Next(1, &filter, &fetched) != kSOk || !filter) break;
-        CLSID classId;
-        std::memset(&classId, 0, sizeof classId);
-        if (filter->GetClassID(&classId) == kSOk && classId == CLSID_VornSourceFilter) {
-            VornPlatform::DebugOutput(VORN_TEXT("found brel source filter \n"));
-            if (sourceFilter) sourceFilter->Release();
-            sourceFilter = filter;
-        } else {
-            filter->Release();
-        }
-    }
-    if (!sourceFilter) {
-        VornPlatform::DebugOutput(VORN_TEXT("cannot find brel source filter \n"));
-        return false;
-    }
-    cleaner.AddObject(sourceFilter);
-    IEnumPins* pins = nullptr;
-    if (sourceFilter->EnumPins(&pins) != kSOk || !pins) return false;
-    cleaner.AddObject(pins);
-    IPin* pin = nullptr;
-    uint32_t fetched = 0;
-    if (pins->Next(1, &pin, &fetched) != kSOk || !pin) return false;
-    cleaner.AddObject(pin);
-    IPin* downstream = nullptr;
-    if (pin->ConnectedTo(&downstream) != kSOk || !downstream) {
-        VornPlatform::DebugOutput(VORN_TEXT("cannot get connected filter \n"));
-        return false;
-    }
-    cleaner.AddObject(downstream);
-    ISourceEndTime* endTime = nullptr;
-    if (sourceFilter->QueryInterface(IID_ISourceEndTime, reinterpret_cast<void**>(&endTime)) != kSOk || !endTime) {
-        VornPlatform::DebugOutput(VORN_TEXT("cannot get interface \n"));
-        return false;
-    }
-    cleaner.AddObject(endTime);
-    if (graph->Disconnect(pin) != kSOk) {
-        VornPlatform::DebugOutput(VORN_TEXT("cannot disconnect pins \n"));
-        return false;
-    }
-    if (endTime->SetEndTime(end) != kSOk) return false;
-    if (graph->Connect(pin, downstream) != kSOk) {
-        VornPlatform::DebugOutput(VORN_TEXT("cannot connect pins.. \n"));
-        return false;
-    }
+    IBaseFilter* sourceFilter = FindSourceFilter(graph, cleaner);
+    if (!sourceFilter) return false;
+    if (!ReconnectWithEndTime(graph, sourceFilter, end, cleaner)) return false;
     IMediaSeeking* seeking = nullptr;
     if (graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)) != kSOk || !seeking) {
         VornPlatform::DebugOutput(VORN_TEXT("cannot find seek interface.. \n"));
