@@ -35,8 +35,8 @@ int32_t Percentage(int64_t t, int64_t t0, int64_t endRel) {
     int64_t scaled = 0;
     double value = 0.0;
     if (__builtin_sub_overflow(endRel, t0, &denominator) || __builtin_sub_overflow(t, t0, &numerator) ||
-        __builtin_mul_overflow(numerator, int64_t{100}, &scaled)) {
-        value = (static_cast<double>(t) - static_cast<double>(t0)) * 100.0 /
+        __builtin_mul_overflow(numerator, int64_t{kPercent}, &scaled)) {
+        value = (static_cast<double>(t) - static_cast<double>(t0)) * kPercent /
                 (static_cast<double>(endRel) - static_cast<double>(t0));
     } else {
         if (denominator == 0) return 0;

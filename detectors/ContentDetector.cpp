@@ -24,6 +24,8 @@ constexpr double kClipRating = 0.5;
 constexpr double kProgrammeRating = 0.75;
 // Pauses lie below this multiple of sensitivity times the separating level.
 constexpr double kPauseLevelFactor = 2.0;
+// A cut is continuous when the product of the continuity values around it exceeds this.
+constexpr double kContinuousProduct = 0.5;
 
 double Seconds(int64_t time) { return static_cast<double>(time) / static_cast<double>(kHnsPerSecond); }
 
@@ -157,7 +159,7 @@ bool CContentDetector::IsContinuousAt(int64_t time, uint32_t flags, const AudioS
         if (flags & kContentCheckLogo) p *= record.logoMatch;
         if (flags & kContentCheckBoundingBox) p *= record.boxSimilarity;
     }
-    const bool continuous = p > 0.5;
+    const bool continuous = p > kContinuousProduct;
     VornPlatform::Trace("probability : %.3f \n", p);
     VornPlatform::Trace("Is Continuous : %d \n", continuous ? 1 : 0);
     return continuous;

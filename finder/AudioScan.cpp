@@ -24,6 +24,7 @@ constexpr uint32_t kMinSampleRate = static_cast<uint32_t>(kHnsPerSecond / kWindo
 constexpr int32_t kBytesPerChannel = 2;  // 16-bit PCM
 // Progress goes out in thousandths.
 constexpr int32_t kProgressRange = 1000;
+constexpr double kMillisecondsPerSecond = static_cast<double>(kHnsPerSecond / kHnsPerMillisecond);
 
 const CSamplePump::Settings kPumpSettings = {
     kSource,
@@ -81,7 +82,7 @@ public:
     // Progress of this scan is fraction * scale + offset of the caller's.
     void ReportProgress(IProgressCallback* progress, int32_t position, int64_t) override {
         const double fraction = position * m_progressScale / kProgressRange + m_progressOffset;
-        const double elapsed = m_timer ? m_timer->GetElapsedMs() / 1000.0 : 0.0;
+        const double elapsed = m_timer ? m_timer->GetElapsedMs() / kMillisecondsPerSecond : 0.0;
         const double total = elapsed / fraction;
         progress->OnProgress(static_cast<int32_t>(fraction * kProgressRange), kProgressRange, fraction, total,
                              total - elapsed);

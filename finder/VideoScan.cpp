@@ -20,6 +20,7 @@ const VornChar* const kSource = VORN_TEXT("CVornContentFinder::VideoScan");
 constexpr int32_t kContinuityReach = 3;
 // Progress goes out in thousandths.
 constexpr int32_t kProgressRange = 1000;
+constexpr double kMillisecondsPerSecond = static_cast<double>(kHnsPerSecond / kHnsPerMillisecond);
 
 const CSamplePump::Settings kPumpSettings = {
     kSource,
@@ -79,7 +80,7 @@ public:
 
     void ReportProgress(IProgressCallback* progress, int32_t position, int64_t) override {
         const double fraction = position / static_cast<double>(kProgressRange);
-        const double elapsed = m_timer.GetElapsedMs() / 1000.0;
+        const double elapsed = m_timer.GetElapsedMs() / kMillisecondsPerSecond;
         const double total = elapsed / fraction;
         progress->OnProgress(position, kProgressRange, fraction, total, total - elapsed);
     }

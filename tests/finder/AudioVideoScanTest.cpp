@@ -204,6 +204,22 @@ TEST_F(AudioVideoScanTest, PicturesWithoutAWholePlaneAreSkipped) {
     EXPECT_EQ(video.samplesReleased, 73);
 }
 
+// A picture whose time the host cannot give keeps the times of the one
+// before: here the last picture, so the closing record ends where the
+// picture before it does. The host's errors are released.
+TEST_F(AudioVideoScanTest, HostFailuresOfAPictureKeepTheTimesBefore) {
+    AddAudio(audio, 2.0);
+    Shots({{100, 20}}).AddTo(video);
+    video.failGetTimeAt = 19;
+    video.failGetDataAt = 5;
+    ASSERT_EQ(Describe(Scan()), "ok");
+    const auto records = Records(*list);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].time, kStart + 19 * kFrame);
+    EXPECT_EQ(video.hostErrorsReleased, 2);
+    EXPECT_EQ(video.samplesReleased, 20);
+}
+
 TEST_F(AudioVideoScanTest, UserBreakStopsWithoutClosingRecord) {
     AddAudio(audio, 2.0);
     Shots({{100, 50}}).AddTo(video);
