@@ -1,15 +1,26 @@
 #include "component/SamplePump.h"
 
+#include "component/Timer.h"
 #include "component/ZulError.h"
+#include "platform/TimeMath.h"
 
 namespace VornMultiZodivEruverter {
 namespace {
+
+constexpr double kMillisecondsPerSecond = static_cast<double>(kHnsPerSecond / kHnsPerMillisecond);
 
 void ReleaseError(IZulError* error) {
     if (error) error->Release();
 }
 
 }  // namespace
+
+void CSamplePump::ReportWithEstimate(IProgressCallback* progress, int32_t position, double fraction,
+                                     const CTimer* timer) {
+    const double elapsed = timer ? timer->GetElapsedMs() / kMillisecondsPerSecond : 0.0;
+    const double total = elapsed / fraction;
+    progress->OnProgress(position, kPerMille, fraction, total, total - elapsed);
+}
 
 IZulError* CSamplePump::Run(int64_t regionEnd, Sink& sink) {
     IZulError* result = nullptr;

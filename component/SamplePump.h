@@ -10,6 +10,8 @@
 
 namespace VornMultiZodivEruverter {
 
+class CTimer;
+
 class CSamplePump {
 public:
     // When the progress callback is asked whether to stop.
@@ -38,17 +40,24 @@ public:
                                  // a pull without times keeps the last position (0 at first)
     };
 
+    // A scan states where it differs from these defaults.
     struct Settings {
         const VornChar* breakSource;   // of the user-break error
         const VornChar* breakMessage;
-        BreakQuery breakQuery;
-        RegionEnd regionEnd;
-        bool consumeEndSample;    // the sample that ends the region is still consumed
-        bool skipNegativeStarts;  // samples starting before the seek position are not read
-        ReadFailure timeFailure;
-        ReadFailure dataFailure;
-        Progress progress;
+        BreakQuery breakQuery = BreakQuery::BeforeEachPull;
+        RegionEnd regionEnd = RegionEnd::StartPastEnd;
+        bool consumeEndSample = true;     // the sample that ends the region is still consumed
+        bool skipNegativeStarts = false;  // samples starting before the seek position are not read
+        ReadFailure timeFailure = ReadFailure::Fail;
+        ReadFailure dataFailure = ReadFailure::Fail;
+        Progress progress = Progress::ChangedAboveZero;
     };
+
+    // Progress in thousandths with the total and remaining time estimated
+    // from the time `timer` has run so far (0 without a timer).
+    static constexpr int32_t kPerMille = 1000;
+    static void ReportWithEstimate(IProgressCallback* progress, int32_t position, double fraction,
+                                   const CTimer* timer);
 
     // What a scan does with the samples.
     class Sink {

@@ -47,17 +47,19 @@ int32_t Percentage(int64_t t, int64_t t0, int64_t endRel) {
     return static_cast<int32_t>(value);
 }
 
-const CSamplePump::Settings kPumpSettings = {
-    kExtractorSource,
-    VORN_TEXT("user break"),
-    CSamplePump::BreakQuery::AfterEachPull,
-    CSamplePump::RegionEnd::StartPastEnd,
-    false,                          // the sample past the end is not read
-    true,                           // nor are samples before the seek position
-    CSamplePump::ReadFailure::End,  // times: without a time the sample cannot be placed
-    CSamplePump::ReadFailure::End,  // data
-    CSamplePump::Progress::ChangedAfterBreakQuery,
-};
+// The break query after every pull; neither the first sample starting past
+// the end nor one starting before the seek position is read; a sample
+// without a time cannot be placed, so a failing read ends the parse.
+CSamplePump::Settings PumpSettings() {
+    CSamplePump::Settings settings = {kExtractorSource, VORN_TEXT("user break")};
+    settings.breakQuery = CSamplePump::BreakQuery::AfterEachPull;
+    settings.consumeEndSample = false;
+    settings.skipNegativeStarts = true;
+    settings.timeFailure = CSamplePump::ReadFailure::End;
+    settings.dataFailure = CSamplePump::ReadFailure::End;
+    settings.progress = CSamplePump::Progress::ChangedAfterBreakQuery;
+    return settings;
+}
 
 // The working buffers of one parse; takes the samples of the pump.
 class CEnergyReader final : public CSamplePump::Sink {
@@ -278,7 +280,7 @@ IZulError* CAudioDataContainer::ReadSource(IConvertSource* source, int64_t start
     m_records.clear();
     const int64_t endRel = end - start;
     reader.SetRegionEnd(endRel);
-    CSamplePump pump(kPumpSettings, source, progress);
+    CSamplePump pump(PumpSettings(), source, progress);
     return pump.Run(endRel, reader);
 }
 

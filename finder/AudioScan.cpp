@@ -22,21 +22,11 @@ constexpr int64_t kHalfWindowHns = kWindowHns / 2;
 // Below this rate there is no whole sample in a window.
 constexpr uint32_t kMinSampleRate = static_cast<uint32_t>(kHnsPerSecond / kWindowHns);
 constexpr int32_t kBytesPerChannel = 2;  // 16-bit PCM
-// Progress goes out in thousandths.
-constexpr int32_t kProgressRange = 1000;
-constexpr double kMillisecondsPerSecond = static_cast<double>(kHnsPerSecond / kHnsPerMillisecond);
+constexpr int32_t kPerMille = CSamplePump::kPerMille;
 
-const CSamplePump::Settings kPumpSettings = {
-    kSource,
-    VORN_TEXT("user break"),
-    CSamplePump::BreakQuery::BeforeEachPull,
-    CSamplePump::RegionEnd::StartPastEnd,
-    true,                             // the sample past the end is still measured
-    false,                            // and so are samples before the seek position
-    CSamplePump::ReadFailure::Fail,   // times
-    CSamplePump::ReadFailure::Fail,   // data
-    CSamplePump::Progress::ChangedAboveZero,
-};
+// The pump's defaults: asked before each pull, the first sample starting
+// past the end still measured, a failing read fails the scan.
+const CSamplePump::Settings kPumpSettings = {kSource, VORN_TEXT("user break")};
 
 // The quietest window of the current block of W windows.
 struct BlockMinimum {
@@ -81,11 +71,8 @@ public:
 
     // Progress of this scan is fraction * scale + offset of the caller's.
     void ReportProgress(IProgressCallback* progress, int32_t position, int64_t) override {
-        const double fraction = position * m_progressScale / kProgressRange + m_progressOffset;
-        const double elapsed = m_timer ? m_timer->GetElapsedMs() / kMillisecondsPerSecond : 0.0;
-        const double total = elapsed / fraction;
-        progress->OnProgress(static_cast<int32_t>(fraction * kProgressRange), kProgressRange, fraction, total,
-                             total - elapsed);
+        const double fraction = position * m_progressScale / kPerMille + m_progressOffset;
+        CSamplePump::ReportWithEstimate(progress, static_cast<int32_t>(fraction * kPerMille), fraction, m_timer);
     }
 
 private:

@@ -32,7 +32,7 @@ constexpr int32_t kFramingHistory = 3;
 constexpr float kSceneAuxValue = 0.5f;
 // The audio pass is the first quarter of the scan's progress, the video pass the rest.
 constexpr double kAudioPassShare = 0.25;
-constexpr int32_t kProgressRange = 1000;
+constexpr int32_t kProgressRange = CSamplePump::kPerMille;
 constexpr int32_t kWidthOffset = 76;
 constexpr int32_t kHeightOffset = 80;
 constexpr int32_t kVideoFormatSize = 112;
@@ -138,19 +138,19 @@ IZulError* ReadPictureSize(IConvertSource* videoSource, int32_t* width, int32_t*
     return nullptr;
 }
 
-// After each picture the break query, also after the null picture and the
-// one that reaches the region's end.
-const CSamplePump::Settings kPumpSettings = {
-    kSource,
-    VORN_TEXT("User break"),
-    CSamplePump::BreakQuery::AfterEachPull,
-    CSamplePump::RegionEnd::StopAtOrPastEnd,
-    false,                                // the picture that reaches the end is not measured
-    false,                                // pictures before the seek position are
-    CSamplePump::ReadFailure::KeepTimes,  // times
-    CSamplePump::ReadFailure::Ignore,     // data
-    CSamplePump::Progress::EverySample,
-};
+// The break query after each picture, also after the null picture and the
+// one that reaches the region's end, which is not measured. A picture
+// without times keeps those of the one before.
+CSamplePump::Settings PumpSettings() {
+    CSamplePump::Settings settings = {kSource, VORN_TEXT("User break")};
+    settings.breakQuery = CSamplePump::BreakQuery::AfterEachPull;
+    settings.regionEnd = CSamplePump::RegionEnd::StopAtOrPastEnd;
+    settings.consumeEndSample = false;
+    settings.timeFailure = CSamplePump::ReadFailure::KeepTimes;
+    settings.dataFailure = CSamplePump::ReadFailure::Ignore;
+    settings.progress = CSamplePump::Progress::EverySample;
+    return settings;
+}
 
 // The video pass: cuts the pictures into scenes, forced to break at the
 // quiet runs of the audio, and appends one record per scene from the fourth
@@ -250,7 +250,7 @@ IZulError* AudioVideoScan(int64_t start, int64_t end, IConvertSource* audioSourc
 
     rawList->Clear();
     AppendRecord(*rawList, start, 0.0, 0.0f, 0.0f);
-    CSamplePump pump(kPumpSettings, videoSource, progress);
+    CSamplePump pump(PumpSettings(), videoSource, progress);
     IZulError* result = pump.Run(range, sink);
     if (!result) {
         AppendRecord(*rawList, TimeSum(start, pump.LastStop()), 0.0, 0.0f, 0.0f);

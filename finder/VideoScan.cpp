@@ -18,21 +18,16 @@ const VornChar* const kSource = VORN_TEXT("CVornContentFinder::VideoScan");
 // The continuity error of a boundary is predicted from this many pictures on
 // either side of it; the records nearer the ends keep 0.
 constexpr int32_t kContinuityReach = 3;
-// Progress goes out in thousandths.
-constexpr int32_t kProgressRange = 1000;
-constexpr double kMillisecondsPerSecond = static_cast<double>(kHnsPerSecond / kHnsPerMillisecond);
 
-const CSamplePump::Settings kPumpSettings = {
-    kSource,
-    VORN_TEXT("user break"),
-    CSamplePump::BreakQuery::BeforeEachPull,
-    CSamplePump::RegionEnd::StopPastEnd,
-    true,                              // the picture past the end is still measured
-    false,                             // and so are pictures before the seek position
-    CSamplePump::ReadFailure::Ignore,  // times
-    CSamplePump::ReadFailure::Ignore,  // data
-    CSamplePump::Progress::ChangedAboveZero,
-};
+// Asked before each pull; the first picture ending past the end is still
+// measured; a picture without times or data is recorded all the same.
+CSamplePump::Settings PumpSettings() {
+    CSamplePump::Settings settings = {kSource, VORN_TEXT("user break")};
+    settings.regionEnd = CSamplePump::RegionEnd::StopPastEnd;
+    settings.timeFailure = CSamplePump::ReadFailure::Ignore;
+    settings.dataFailure = CSamplePump::ReadFailure::Ignore;
+    return settings;
+}
 
 // The mean of every byte the picture delivers, from an exact 64-bit sum.
 double PictureMean(const uint8_t* data, int32_t length) {
@@ -79,10 +74,8 @@ public:
     }
 
     void ReportProgress(IProgressCallback* progress, int32_t position, int64_t) override {
-        const double fraction = position / static_cast<double>(kProgressRange);
-        const double elapsed = m_timer.GetElapsedMs() / kMillisecondsPerSecond;
-        const double total = elapsed / fraction;
-        progress->OnProgress(position, kProgressRange, fraction, total, total - elapsed);
+        const double fraction = position / static_cast<double>(CSamplePump::kPerMille);
+        CSamplePump::ReportWithEstimate(progress, position, fraction, &m_timer);
     }
 
 private:
@@ -105,7 +98,7 @@ IZulError* VideoScan(IConvertSource* source, int64_t start, int64_t end, CVornLi
     if (IZulError* seekError = source->Seek(start)) return seekError;
 
     CPictureMeanSink sink(*rawList, start, range);
-    CSamplePump pump(kPumpSettings, source, progress);
+    CSamplePump pump(PumpSettings(), source, progress);
     IZulError* result = pump.Run(range, sink);
     rawList->BuildIndex();
     ComputeContinuity(*rawList);
