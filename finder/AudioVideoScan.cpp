@@ -29,7 +29,7 @@ constexpr double kLevelWithoutAudio = 0.5;
 constexpr double kSilentAudioFloor = 10000.0;
 // Scenes are framed like one of the two before; the first three give no record.
 constexpr int32_t kFramingHistory = 3;
-constexpr float kSceneAuxValue = 0.5f;
+constexpr float kSceneAuxValue = 0.5f;  // of every scene record
 // The audio pass is the first quarter of the scan's progress, the video pass the rest.
 constexpr double kAudioPassShare = 0.25;
 constexpr int32_t kProgressRange = CSamplePump::kPerMille;
@@ -109,7 +109,6 @@ void AppendRecord(CVornList& list, int64_t time, double level, float video, floa
     record.auxValue = aux;
     list.Append(&record, sizeof record);
 }
-
 
 void ReportVideoPassProgress(IProgressCallback* progress, int64_t time, int64_t range) {
     const double fraction = range > 0 ? static_cast<double>(time) / static_cast<double>(range) *
