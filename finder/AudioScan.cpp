@@ -53,15 +53,19 @@ public:
 
     bool Init() { return m_window.Init(m_windowLength); }
 
+    // The frame loop works on copies of the block's state, kept in registers.
     bool Consume(const uint8_t* data, int32_t length, int64_t sampleStart, int64_t) override {
         if (!data) return false;
-        const int32_t frames = length > 0 ? length / m_frameBytes : 0;
+        const int32_t frameBytes = m_frameBytes;
+        const int32_t frames = length > 0 ? length / frameBytes : 0;
+        BlockMinimum minimum = m_minimum;
         for (int32_t i = 0; i < frames; ++i) {
             int16_t x;
-            std::memcpy(&x, data + static_cast<size_t>(i) * m_frameBytes, sizeof x);
+            std::memcpy(&x, data + static_cast<size_t>(i) * frameBytes, sizeof x);
             const uint32_t square = static_cast<uint32_t>(int32_t{x} * int32_t{x});
-            if (m_window.Push(square)) TakeWindow(sampleStart, i);
+            if (m_window.Push(square)) TakeWindow(minimum, sampleStart, i);
         }
+        m_minimum = minimum;
         return true;
     }
 
@@ -77,23 +81,23 @@ public:
 
 private:
     // The window ending at frame `frame` of the sample starting at `sampleStart`.
-    void TakeWindow(int64_t sampleStart, int32_t frame) {
+    void TakeWindow(BlockMinimum& minimum, int64_t sampleStart, int32_t frame) {
         const int64_t energy = m_window.Energy();
-        if (m_minimum.position == 0 || energy < m_minimum.energy) {
-            m_minimum.energy = energy;
-            m_minimum.time = sampleStart + int64_t{frame} * kHnsPerSecond / m_sampleRate - kHalfWindowHns;
+        if (minimum.position == 0 || energy < minimum.energy) {
+            minimum.energy = energy;
+            minimum.time = sampleStart + int64_t{frame} * kHnsPerSecond / m_sampleRate - kHalfWindowHns;
         }
-        if (++m_minimum.position == m_windowLength) {
-            AppendBlockRecord();
-            m_minimum.position = 0;
+        if (++minimum.position == m_windowLength) {
+            AppendBlockRecord(minimum);
+            minimum.position = 0;
         }
     }
 
-    void AppendBlockRecord() {
+    void AppendBlockRecord(const BlockMinimum& minimum) {
         RawAudioRecord record;
         std::memset(&record, 0, sizeof record);
-        record.time = m_start + m_minimum.time;
-        record.level = std::sqrt(static_cast<double>(m_minimum.energy)) / m_windowLength;
+        record.time = m_start + minimum.time;
+        record.level = std::sqrt(static_cast<double>(minimum.energy)) / m_windowLength;
         m_records.Append(&record, sizeof record);
     }
 
