@@ -16,10 +16,18 @@ constexpr int32_t kBoundarySearch = 1536;
 constexpr double kMinTempo = 20.0;
 constexpr double kMaxTempo = 250.0;
 constexpr double kSameTempo = 0.25;
-constexpr int64_t kBeatGap = kHnsPerSecond / 10;
-// The local mean spans the sample rate / 512 records: two seconds of the
-// container's records, one per 1024 input frames.
-constexpr int64_t kLocalMeanRateDivisor = 512;
+constexpr int64_t kBeatGap = 100 * kHnsPerMillisecond;
+// Bins of the spectrum of a window of the energy curve.
+constexpr double kSpectrumBins = static_cast<double>(kWindow);
+constexpr double kSecondsPerMinute = 60.0;
+// Floors of a window's strongest power and of the similarity of two windows.
+constexpr double kPowerFloor = 0.1;
+constexpr double kSimilarityFloor = 0.01;
+// The local mean spans two seconds of records (one per 1024 input frames).
+constexpr int64_t kLocalMeanFramesPerRecord = 512;
+constexpr int64_t kLocalMeanMargin = 4;  // records the local mean's width leaves at the least
+// Before the first beat: far enough back for any record to follow the gap.
+constexpr int64_t kNoBeatYet = -kHnsPerSecond;
 
 struct Run {
     int32_t first;
@@ -65,7 +73,7 @@ public:
     void StartRun() { m_firstOfRun = true; }
 
     void Emit(int32_t from, int32_t to, int32_t bin) {
-        const float tempo = static_cast<float>(bin * 60.0 / (m_dt * 1024.0));
+        const float tempo = static_cast<float>(bin * kSecondsPerMinute / (m_dt * kSpectrumBins));
         if (!m_firstOfRun && !m_segments.empty() && m_segments.back().bin == bin) {
             m_segments.back().end = m_records[to].time;
             return;
@@ -81,6 +89,98 @@ private:
     bool m_firstOfRun = true;
 };
 
+// The spectra of windows of the energy curve in the bins of the tempo
+// range, each bin's amplitude relative to the window's strongest.
+class CTempoSpectrum {
+public:
+    explicit CTempoSpectrum(double dt)
+        : m_low(static_cast<int32_t>(
+              std::min(std::floor(dt * kMinTempo * kSpectrumBins / kSecondsPerMinute), kSpectrumBins))),
+          m_high(static_cast<int32_t>(
+              std::min(std::ceil(dt * kMaxTempo * kSpectrumBins / kSecondsPerMinute), kSpectrumBins))) {}
+    ~CTempoSpectrum() { CFft::FreeBuffer(m_buffer); }
+    CTempoSpectrum(const CTempoSpectrum&) = delete;
+    CTempoSpectrum& operator=(const CTempoSpectrum&) = delete;
+
+    bool Allocate() {
+        m_buffer = m_fft.AllocateBuffer();
+        if (!m_buffer) return false;
+        m_current.assign(m_high, 0.0);
+        return true;
+    }
+    int32_t Low() const { return m_low; }
+    int32_t High() const { return m_high; }
+
+    // The spectrum of the kWindow records from `first` on.
+    const std::vector<double>& Measure(const std::vector<EnergyRecord>& records, int32_t first) {
+        for (int32_t j = 0; j < kWindow; ++j) m_buffer[j] = {static_cast<float>(records[first + j].energy), 0.0f};
+        m_fft.Transform(m_buffer);
+        double maxPower = kPowerFloor;
+        for (int32_t k = m_low; k < m_high; ++k) {
+            m_current[k] = m_buffer[k].re * m_buffer[k].re + m_buffer[k].im * m_buffer[k].im;
+            maxPower = std::max(maxPower, m_current[k]);
+        }
+        for (int32_t k = m_low; k < m_high; ++k) m_current[k] = std::sqrt(m_current[k] / maxPower);
+        return m_current;
+    }
+
+private:
+    int32_t m_low;
+    int32_t m_high;
+    CFft m_fft;
+    FftComplex* m_buffer = nullptr;
+    std::vector<double> m_current;
+};
+
+// The quietest record of [from, until), the first of equals.
+int32_t QuietestRecord(const std::vector<EnergyRecord>& records, int32_t from, int32_t until) {
+    int32_t quietest = from;
+    for (int32_t i = from + 1; i < until; ++i) {
+        if (records[i].energy < records[quietest].energy) quietest = i;
+    }
+    return quietest;
+}
+
+// One loud run: the spectra of its windows multiply while they agree with
+// the product so far; where they do not, the tempo changed and a segment of
+// the product's peak tempo ends at the quietest record around the window.
+void TrackRun(const Run& run, const std::vector<EnergyRecord>& records, CTempoSpectrum& spectrum,
+              std::vector<double>& accumulated, CSegmentWriter& writer) {
+    const int32_t low = spectrum.Low();
+    const int32_t high = spectrum.High();
+    std::fill(accumulated.begin(), accumulated.end(), 1.0);
+    int32_t previousBoundary = run.first;
+    writer.StartRun();
+    for (int32_t u = run.first; u < run.last - kWindow; u += kWindowStep) {
+        const std::vector<double>& current = spectrum.Measure(records, u);
+        double similarity = kSimilarityFloor;
+        for (int32_t k = low; k < high; ++k) similarity = std::max(similarity, accumulated[k] * current[k]);
+        if (similarity >= kSameTempo) {
+            for (int32_t k = low; k < high; ++k) accumulated[k] *= current[k];
+            continue;
+        }
+        const int32_t peak = PeakBin(accumulated, low, high);
+        const int32_t boundary = QuietestRecord(records, u, std::min(u + kBoundarySearch, run.last));
+        writer.Emit(previousBoundary, boundary, peak);
+        previousBoundary = boundary;
+        for (int32_t k = low; k < high; ++k) accumulated[k] = current[k];
+    }
+    writer.Emit(previousBoundary, run.last, PeakBin(accumulated, low, high));
+}
+
+// Each record's mean energy over `width` records around it (shifted inside
+// the list at its ends).
+void ComputeLocalMeans(std::vector<EnergyRecord>& records, int64_t width) {
+    const int64_t count = static_cast<int64_t>(records.size());
+    for (int64_t i = 0; i < count; ++i) {
+        int64_t first = std::max<int64_t>(0, i - width / 2);
+        if (first + width >= count) first = count - width;
+        double sum = 0.0;
+        for (int64_t j = first; j < first + width; ++j) sum += records[j].energy;
+        records[i].localMean = sum / static_cast<double>(width);
+    }
+}
+
 }  // namespace
 
 bool AnalyzeTempo(const CAudioDataContainer& container, std::vector<TempoSegment>& segments) {
@@ -91,75 +191,30 @@ bool AnalyzeTempo(const CAudioDataContainer& container, std::vector<TempoSegment
     if (!(dt > 0.0)) return false;
 
     const std::vector<Run> runs = LoudRuns(records);
-    // Bins of the spectrum of the energy curve; the spectrum has 1024 of them.
-    const int32_t low = static_cast<int32_t>(std::min(std::floor(dt * kMinTempo * 1024.0 / 60.0), 1024.0));
-    const int32_t high = static_cast<int32_t>(std::min(std::ceil(dt * kMaxTempo * 1024.0 / 60.0), 1024.0));
-    CFft fft;
-    FftComplex* buffer = fft.AllocateBuffer();
-    if (!buffer) return false;
-    std::vector<double> accumulated(high, 0.0);
-    std::vector<double> current(high, 0.0);
+    CTempoSpectrum spectrum(dt);
+    if (!spectrum.Allocate()) return false;
+    std::vector<double> accumulated(spectrum.High(), 0.0);
     CSegmentWriter writer(records, dt, segments);
-
     for (const Run& run : runs) {
-        if (run.last - run.first < kWindow) continue;
-        std::fill(accumulated.begin(), accumulated.end(), 1.0);
-        int32_t previousBoundary = run.first;
-        writer.StartRun();
-        for (int32_t u = run.first; u < run.last - kWindow; u += kWindowStep) {
-            for (int32_t j = 0; j < kWindow; ++j) buffer[j] = {static_cast<float>(records[u + j].energy), 0.0f};
-            fft.Transform(buffer);
-            double maxPower = 0.1;
-            for (int32_t k = low; k < high; ++k) {
-                current[k] = buffer[k].re * buffer[k].re + buffer[k].im * buffer[k].im;
-                maxPower = std::max(maxPower, current[k]);
-            }
-            double similarity = 0.01;
-            for (int32_t k = low; k < high; ++k) {
-                current[k] = std::sqrt(current[k] / maxPower);
-                similarity = std::max(similarity, accumulated[k] * current[k]);
-            }
-            if (similarity >= kSameTempo) {
-                for (int32_t k = low; k < high; ++k) accumulated[k] *= current[k];
-                continue;
-            }
-            // The tempo changed: cut at the quietest record around the window.
-            const int32_t peak = PeakBin(accumulated, low, high);
-            const int32_t searchEnd = std::min(u + kBoundarySearch, run.last);
-            int32_t boundary = u;
-            for (int32_t i = u + 1; i < searchEnd; ++i) {
-                if (records[i].energy < records[boundary].energy) boundary = i;
-            }
-            writer.Emit(previousBoundary, boundary, peak);
-            previousBoundary = boundary;
-            for (int32_t k = low; k < high; ++k) accumulated[k] = current[k];
-        }
-        writer.Emit(previousBoundary, run.last, PeakBin(accumulated, low, high));
+        if (run.last - run.first >= kWindow) TrackRun(run, records, spectrum, accumulated, writer);
     }
-    CFft::FreeBuffer(buffer);
     return true;
 }
 
 void PickBeats(CAudioDataContainer& container, double sensitivity, std::vector<Beat>& beats) {
     std::vector<EnergyRecord>& records = container.Records();
     const int64_t count = static_cast<int64_t>(records.size());
-    int64_t width = container.GetWaveFormat().samplesPerSec / kLocalMeanRateDivisor;
-    if (width > count - 4) width = count - 4;
+    int64_t width = container.GetWaveFormat().samplesPerSec / kLocalMeanFramesPerRecord;
+    if (width > count - kLocalMeanMargin) width = count - kLocalMeanMargin;
     const double factor = sensitivity + 1.0;
     beats.clear();
     if (width <= 0) {
         for (EnergyRecord& record : records) record.localMean = 0.0;
         return;
     }
-    for (int64_t i = 0; i < count; ++i) {
-        int64_t first = std::max<int64_t>(0, i - width / 2);
-        if (first + width >= count) first = count - width;
-        double sum = 0.0;
-        for (int64_t j = first; j < first + width; ++j) sum += records[j].energy;
-        records[i].localMean = sum / static_cast<double>(width);
-    }
+    ComputeLocalMeans(records, width);
 
-    int64_t last = -kHnsPerSecond;  // no beat yet
+    int64_t last = kNoBeatYet;
     double best = 0.0;
     int64_t bestTime = 0;
     bool inPeak = false;

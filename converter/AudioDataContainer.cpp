@@ -5,6 +5,7 @@
 #include <new>
 
 #include "component/AutoCleaner.h"
+#include "component/SamplePump.h"
 #include "platform/DebugOutput.h"
 #include "converter/Fft.h"
 #include "VornDirectShow.h"
@@ -18,8 +19,12 @@ const VornChar kContainerSource[] = VORN_TEXT("CAudioDataContainer::ParseSource"
 const VornChar kExtractorSource[] = VORN_TEXT("CMediaInfoExtractor::ParseSource");
 constexpr int32_t kFirstBin = 384;
 constexpr int32_t kLastBin = 639;
+constexpr int32_t kDecimation = 4;       // input frames per frame of the quarter-rate spectrum
 constexpr int32_t kHop = 256;             // decimated frames between records
 constexpr int32_t kRecordOffset = 3072;   // input frames from a record's time to the frame that completes it
+constexpr int32_t kBytesPerChannel = 2;   // 16-bit PCM
+constexpr double kSampleScale = 32768.0;  // 16-bit full scale
+constexpr int32_t kPercent = 100;
 
 IZulError* ExtractorError(const VornChar* message) { return MakeError(ErrInvalidArgument, kExtractorSource, message); }
 
@@ -30,8 +35,8 @@ int32_t Percentage(int64_t t, int64_t t0, int64_t endRel) {
     int64_t scaled = 0;
     double value = 0.0;
     if (__builtin_sub_overflow(endRel, t0, &denominator) || __builtin_sub_overflow(t, t0, &numerator) ||
-        __builtin_mul_overflow(numerator, int64_t{100}, &scaled)) {
-        value = (static_cast<double>(t) - static_cast<double>(t0)) * 100.0 /
+        __builtin_mul_overflow(numerator, int64_t{kPercent}, &scaled)) {
+        value = (static_cast<double>(t) - static_cast<double>(t0)) * kPercent /
                 (static_cast<double>(endRel) - static_cast<double>(t0));
     } else {
         if (denominator == 0) return 0;
@@ -42,11 +47,25 @@ int32_t Percentage(int64_t t, int64_t t0, int64_t endRel) {
     return static_cast<int32_t>(value);
 }
 
-// The working buffers of one parse.
-class CEnergyReader {
+// The break query after every pull; neither the first sample starting past
+// the end nor one starting before the seek position is read; a sample
+// without a time cannot be placed, so a failing read ends the parse.
+CSamplePump::Settings PumpSettings() {
+    CSamplePump::Settings settings = {kExtractorSource, VORN_TEXT("user break")};
+    settings.breakQuery = CSamplePump::BreakQuery::AfterEachPull;
+    settings.consumeEndSample = false;
+    settings.skipNegativeStarts = true;
+    settings.timeFailure = CSamplePump::ReadFailure::End;
+    settings.dataFailure = CSamplePump::ReadFailure::End;
+    settings.progress = CSamplePump::Progress::ChangedAfterBreakQuery;
+    return settings;
+}
+
+// The working buffers of one parse; takes the samples of the pump.
+class CEnergyReader final : public CSamplePump::Sink {
 public:
-    CEnergyReader(std::vector<EnergyRecord>& records, uint32_t samplesPerSec)
-        : m_records(records), m_rate(samplesPerSec) {
+    CEnergyReader(std::vector<EnergyRecord>& records, uint32_t samplesPerSec, int32_t channels, int64_t start)
+        : m_records(records), m_rate(samplesPerSec), m_channels(channels), m_start(start) {
         m_collection = m_fft.AllocateBuffer();
         m_transform = m_fft.AllocateBuffer();
         m_window = new (std::nothrow) float[CFft::kSize];
@@ -60,28 +79,51 @@ public:
     CEnergyReader(const CEnergyReader&) = delete;
     CEnergyReader& operator=(const CEnergyReader&) = delete;
 
+    // Sample times are relative to the seek position; progress runs to `endRel`.
+    void SetRegionEnd(int64_t endRel) { m_endRel = endRel; }
+
+    bool Consume(const uint8_t* data, int32_t length, int64_t sampleStart, int64_t) override {
+        const int32_t frames = length / (m_channels * kBytesPerChannel);
+        if (frames > 0 && data) AddFrames(data, frames, sampleStart + m_start);
+        return true;
+    }
+
+    // Percent of the way from the first sample's start to the region's end.
+    int32_t ProgressPosition(int64_t sampleStart) override {
+        if (m_firstStart) {
+            m_t0 = sampleStart;
+            m_firstStart = false;
+            return 0;
+        }
+        return Percentage(sampleStart, m_t0, m_endRel);
+    }
+
+    void ReportProgress(IProgressCallback* progress, int32_t percentage, int64_t) override {
+        progress->OnProgress(percentage, kPercent, percentage / static_cast<double>(kPercent), 0.0, 0.0);
+    }
+
     bool IsReady() const { return m_collection && m_transform && m_window; }
 
+private:
     // Takes every fourth frame of the sample (first two channels, mono
     // repeated) into the collection buffer; a full buffer gives a record.
-    void AddFrames(const uint8_t* data, int32_t frames, int32_t channels, int64_t sampleTime) {
-        const int32_t frameBytes = channels * 2;
-        const int32_t rightOffset = channels > 1 ? 2 : 0;
-        int32_t i = static_cast<int32_t>((4 - (m_frameCounter & 3)) & 3);
-        for (; i < frames; i += 4) {
+    void AddFrames(const uint8_t* data, int32_t frames, int64_t sampleTime) {
+        const int32_t frameBytes = m_channels * kBytesPerChannel;
+        const int32_t rightOffset = m_channels > 1 ? kBytesPerChannel : 0;
+        int32_t i = static_cast<int32_t>((kDecimation - m_frameCounter % kDecimation) % kDecimation);
+        for (; i < frames; i += kDecimation) {
             const uint8_t* frame = data + static_cast<size_t>(i) * frameBytes;
             int16_t left = 0;
             int16_t right = 0;
-            std::memcpy(&left, frame, 2);
-            std::memcpy(&right, frame + rightOffset, 2);
-            m_collection[m_collected].re = static_cast<float>(left / 32768.0);
-            m_collection[m_collected].im = static_cast<float>(right / 32768.0);
+            std::memcpy(&left, frame, sizeof left);
+            std::memcpy(&right, frame + rightOffset, sizeof right);
+            m_collection[m_collected].re = static_cast<float>(left / kSampleScale);
+            m_collection[m_collected].im = static_cast<float>(right / kSampleScale);
             if (++m_collected == CFft::kSize) ProcessWindow(sampleTime, i);
         }
         m_frameCounter += frames;
     }
 
-private:
     void ProcessWindow(int64_t sampleTime, int32_t frameIndex) {
         for (int32_t j = 0; j < CFft::kSize; ++j) {
             m_transform[j].re = m_collection[j].re * m_window[j];
@@ -102,6 +144,11 @@ private:
 
     std::vector<EnergyRecord>& m_records;
     uint32_t m_rate;
+    int32_t m_channels;
+    int64_t m_start;
+    int64_t m_endRel = 0;
+    bool m_firstStart = true;
+    int64_t m_t0 = 0;
     CFft m_fft;
     FftComplex* m_collection = nullptr;
     FftComplex* m_transform = nullptr;
@@ -109,6 +156,76 @@ private:
     int32_t m_collected = 0;
     int64_t m_frameCounter = 0;
 };
+
+// The graph's last source filter of ours, its reference and the
+// enumerator's handed to `cleaner`; null, with a debugger message, when
+// there is none.
+VornCom::IBaseFilter* FindSourceFilter(VornCom::IGraphBuilder* graph, CAutoCleaner& cleaner) {
+    using namespace VornCom;
+    IEnumFilters* filters = nullptr;
+    if (graph->EnumFilters(&filters) != kSOk || !filters) {
+        VornPlatform::DebugOutput(VORN_TEXT("cannot get filter enumerator \n"));
+        return nullptr;
+    }
+    cleaner.AddObject(filters);
+    IBaseFilter* sourceFilter = nullptr;
+    for (;;) {
+        IBaseFilter* filter = nullptr;
+        uint32_t fetched = 0;
+        if (filters->Next(1, &filter, &fetched) != kSOk || !filter) break;
+        CLSID classId;
+        std::memset(&classId, 0, sizeof classId);
+        if (filter->GetClassID(&classId) == kSOk && classId == CLSID_VornSourceFilter) {
+            VornPlatform::DebugOutput(VORN_TEXT("found brel source filter \n"));
+            if (sourceFilter) sourceFilter->Release();
+            sourceFilter = filter;
+        } else {
+            filter->Release();
+        }
+    }
+    if (!sourceFilter) {
+        VornPlatform::DebugOutput(VORN_TEXT("cannot find brel source filter \n"));
+        return nullptr;
+    }
+    cleaner.AddObject(sourceFilter);
+    return sourceFilter;
+}
+
+// Disconnects the source filter's first pin, moves the filter's end time to
+// `end` and connects the pin again; every reference goes to `cleaner`.
+bool ReconnectWithEndTime(VornCom::IGraphBuilder* graph, VornCom::IBaseFilter* sourceFilter, int64_t end,
+                          CAutoCleaner& cleaner) {
+    using namespace VornCom;
+    IEnumPins* pins = nullptr;
+    if (sourceFilter->EnumPins(&pins) != kSOk || !pins) return false;
+    cleaner.AddObject(pins);
+    IPin* pin = nullptr;
+    uint32_t fetched = 0;
+    if (pins->Next(1, &pin, &fetched) != kSOk || !pin) return false;
+    cleaner.AddObject(pin);
+    IPin* downstream = nullptr;
+    if (pin->ConnectedTo(&downstream) != kSOk || !downstream) {
+        VornPlatform::DebugOutput(VORN_TEXT("cannot get connected filter \n"));
+        return false;
+    }
+    cleaner.AddObject(downstream);
+    ISourceEndTime* endTime = nullptr;
+    if (sourceFilter->QueryInterface(IID_ISourceEndTime, reinterpret_cast<void**>(&endTime)) != kSOk || !endTime) {
+        VornPlatform::DebugOutput(VORN_TEXT("cannot get interface \n"));
+        return false;
+    }
+    cleaner.AddObject(endTime);
+    if (graph->Disconnect(pin) != kSOk) {
+        VornPlatform::DebugOutput(VORN_TEXT("cannot disconnect pins \n"));
+        return false;
+    }
+    if (endTime->SetEndTime(end) != kSOk) return false;
+    if (graph->Connect(pin, downstream) != kSOk) {
+        VornPlatform::DebugOutput(VORN_TEXT("cannot connect pins.. \n"));
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -155,65 +272,16 @@ IZulError* CAudioDataContainer::ParseSource(const void* source, uint32_t option,
 
 IZulError* CAudioDataContainer::ReadSource(IConvertSource* source, int64_t start, int64_t end,
                                            IProgressCallback* progress) {
-    CEnergyReader reader(m_records, m_waveFormat.samplesPerSec);
-    bool userBreak = false;
-    if (reader.IsReady()) {
-        m_records.clear();
-        const int64_t endRel = end - start;
-        const int32_t channels = m_waveFormat.channels;
-        const int32_t frameBytes = channels * 2;
-        bool firstSample = true;
-        bool atEnd = false;
-        int64_t t0 = 0;
-        int32_t percentage = 0;
-        int32_t lastPercentage = -1;
-        while (!atEnd && !userBreak) {
-            IConvertSample* sample = source->GetNextSample();
-            if (!sample) {
-                atEnd = true;
-            } else {
-                int64_t t = 0;
-                int64_t sampleEnd = 0;
-                if (IZulError* timeError = sample->GetTime(&t, &sampleEnd)) {
-                    // Without a time the sample cannot be placed: reading ends.
-                    timeError->Release();
-                    atEnd = true;
-                } else {
-                    if (firstSample) {
-                        t0 = t;
-                        percentage = 0;
-                        firstSample = false;
-                    } else {
-                        percentage = Percentage(t, t0, endRel);
-                    }
-                    if (t > endRel) {
-                        atEnd = true;
-                    } else if (t >= 0) {
-                        uint8_t* data = nullptr;
-                        int32_t length = 0;
-                        if (IZulError* dataError = sample->GetData(&data, &length)) {
-                            dataError->Release();
-                            atEnd = true;
-                        } else {
-                            const int32_t frames = length / frameBytes;
-                            if (frames > 0 && data) reader.AddFrames(data, frames, channels, t + start);
-                        }
-                    }
-                }
-                sample->Release();
-            }
-            if (progress) {
-                if (progress->IsUserBreak()) userBreak = true;
-                if (percentage != lastPercentage) {
-                    progress->OnProgress(percentage, 100, percentage / 100.0, 0.0, 0.0);
-                    lastPercentage = percentage;
-                }
-            }
-        }
+    CEnergyReader reader(m_records, m_waveFormat.samplesPerSec, m_waveFormat.channels, start);
+    if (!reader.IsReady()) {
+        source->Stop();
+        return nullptr;
     }
-    source->Stop();
-    if (userBreak) return MakeError(ErrUserBreak, kExtractorSource, VORN_TEXT("user break"));
-    return nullptr;
+    m_records.clear();
+    const int64_t endRel = end - start;
+    reader.SetRegionEnd(endRel);
+    CSamplePump pump(PumpSettings(), source, progress);
+    return pump.Run(endRel, reader);
 }
 
 bool CAudioDataContainer::ExtendSource(IConvertSource* source, int64_t end) {
@@ -225,60 +293,9 @@ bool CAudioDataContainer::ExtendSource(IConvertSource* source, int64_t end) {
         return false;
     }
     cleaner.AddObject(graph);
-    IEnumFilters* filters = nullptr;
-    if (graph->EnumFilters(&filters) != kSOk || !filters) {
-        VornPlatform::DebugOutput(VORN_TEXT("cannot get filter enumerator \n"));
-        return false;
-    }
-    cleaner.AddObject(filters);
-    IBaseFilter* sourceFilter = nullptr;
-    for (;;) {
-        IBaseFilter* filter = nullptr;
-        uint32_t fetched = 0;
-        if (filters->Next(1, &filter, &fetched) != kSOk || !filter) break;
-        CLSID classId;
-        std::memset(&classId, 0, sizeof classId);
-        if (filter->GetClassID(&classId) == kSOk && classId == CLSID_VornSourceFilter) {
-            VornPlatform::DebugOutput(VORN_TEXT("found brel source filter \n"));
-            if (sourceFilter) sourceFilter->Release();
-            sourceFilter = filter;
-        } else {
-            filter->Release();
-        }
-    }
-    if (!sourceFilter) {
-        VornPlatform::DebugOutput(VORN_TEXT("cannot find brel source filter \n"));
-        return false;
-    }
-    cleaner.AddObject(sourceFilter);
-    IEnumPins* pins = nullptr;
-    if (sourceFilter->EnumPins(&pins) != kSOk || !pins) return false;
-    cleaner.AddObject(pins);
-    IPin* pin = nullptr;
-    uint32_t fetched = 0;
-    if (pins->Next(1, &pin, &fetched) != kSOk || !pin) return false;
-    cleaner.AddObject(pin);
-    IPin* downstream = nullptr;
-    if (pin->ConnectedTo(&downstream) != kSOk || !downstream) {
-        VornPlatform::DebugOutput(VORN_TEXT("cannot get connected filter \n"));
-        return false;
-    }
-    cleaner.AddObject(downstream);
-    ISourceEndTime* endTime = nullptr;
-    if (sourceFilter->QueryInterface(IID_ISourceEndTime, reinterpret_cast<void**>(&endTime)) != kSOk || !endTime) {
-        VornPlatform::DebugOutput(VORN_TEXT("cannot get interface \n"));
-        return false;
-    }
-    cleaner.AddObject(endTime);
-    if (graph->Disconnect(pin) != kSOk) {
-        VornPlatform::DebugOutput(VORN_TEXT("cannot disconnect pins \n"));
-        return false;
-    }
-    if (endTime->SetEndTime(end) != kSOk) return false;
-    if (graph->Connect(pin, downstream) != kSOk) {
-        VornPlatform::DebugOutput(VORN_TEXT("cannot connect pins.. \n"));
-        return false;
-    }
+    IBaseFilter* sourceFilter = FindSourceFilter(graph, cleaner);
+    if (!sourceFilter) return false;
+    if (!ReconnectWithEndTime(graph, sourceFilter, end, cleaner)) return false;
     IMediaSeeking* seeking = nullptr;
     if (graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)) != kSOk || !seeking) {
         VornPlatform::DebugOutput(VORN_TEXT("cannot find seek interface.. \n"));

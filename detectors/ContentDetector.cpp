@@ -18,12 +18,52 @@ constexpr int64_t kCommercialShort = 90 * kHnsPerSecond;
 constexpr int64_t kCommercialLong = 120 * kHnsPerSecond;
 constexpr int64_t kClipLong = 360 * kHnsPerSecond;
 constexpr int64_t kClipVeryLong = 600 * kHnsPerSecond;
+// Ratings by duration: a spot, a clip, programme.
+constexpr double kSpotRating = 0.25;
+constexpr double kClipRating = 0.5;
+constexpr double kProgrammeRating = 0.75;
+// Pauses lie below this multiple of sensitivity times the separating level.
+constexpr double kPauseLevelFactor = 2.0;
+// A cut is continuous when the product of the continuity values around it exceeds this.
+constexpr double kContinuousProduct = 0.5;
 
 int64_t Duration(const AudioSegment& segment) { return TimeSpan(segment.start, segment.end); }
 bool IsEmpty(const AudioSegment& segment) { return segment.end <= segment.start; }
 bool IsLong(const AudioSegment& segment) { return Duration(segment) > kShortPiece; }
 
 int Bit(uint32_t flags, uint32_t bit) { return (flags & bit) != 0 ? 1 : 0; }
+
+void TraceFlags(uint32_t flags) {
+    VornPlatform::Trace("flags : %x \n", flags);
+    VornPlatform::Trace("check logo       : %x \n", Bit(flags, kContentCheckLogo));
+    VornPlatform::Trace("check bounding box : %x \n", Bit(flags, kContentCheckBoundingBox));
+    VornPlatform::Trace("use beat         : %x \n", Bit(flags, kContentUseBeat));
+    VornPlatform::Trace("use density separator : %x \n", Bit(flags, kContentUseDensitySeparator));
+    VornPlatform::Trace("add commercial rating : %x \n", Bit(flags, kContentAddCommercialRating));
+    VornPlatform::Trace("add clip rating       : %x \n", Bit(flags, kContentAddClipRating));
+}
+
+// The level below which the audio pauses.
+double PauseThreshold(const AudioSeparator& separator, double sensitivity, uint32_t flags) {
+    VornPlatform::Trace("separator : %.3f, %.3f, sensitivity: %.3f \n", static_cast<double>(separator.meanLevel),
+                        static_cast<double>(separator.separator), sensitivity);
+    const double level = (flags & kContentUseDensitySeparator) ? separator.separator : separator.meanLevel;
+    return kPauseLevelFactor * sensitivity * level;
+}
+
+// Spots, clips and programme by duration; with kContentAddClipRating long
+// segments count as clips and very long ones as spots.
+void RateByDuration(std::vector<AudioSegment>& segments, uint32_t flags) {
+    for (AudioSegment& segment : segments) {
+        if (IsEmpty(segment)) continue;
+        const int64_t d = Duration(segment);
+        segment.rating = d < kCommercialShort ? kSpotRating : d < kCommercialLong ? kClipRating : kProgrammeRating;
+        if (flags & kContentAddClipRating) {
+            if (d > kClipLong) segment.rating = kClipRating;
+            if (d > kClipVeryLong) segment.rating = kSpotRating;
+        }
+    }
+}
 
 }  // namespace
 
@@ -117,7 +157,7 @@ bool CContentDetector::IsContinuousAt(int64_t time, uint32_t flags, const AudioS
         if (flags & kContentCheckLogo) p *= record.logoMatch;
         if (flags & kContentCheckBoundingBox) p *= record.boxSimilarity;
     }
-    const bool continuous = p > 0.5;
+    const bool continuous = p > kContinuousProduct;
     VornPlatform::Trace("probability : %.3f \n", p);
     VornPlatform::Trace("Is Continuous : %d \n", continuous ? 1 : 0);
     return continuous;
@@ -164,36 +204,21 @@ void CContentDetector::JoinContinuous(std::vector<AudioSegment>& pieces, uint32_
 
 HResult CContentDetector::Detect(double sensitivity, uint32_t flags) {
     if (!m_bag) return VornCom::kEUnexpected;
-    VornPlatform::Trace("flags : %x \n", flags);
-    VornPlatform::Trace("check logo       : %x \n", Bit(flags, kContentCheckLogo));
-    VornPlatform::Trace("check bounding box : %x \n", Bit(flags, kContentCheckBoundingBox));
-    VornPlatform::Trace("use beat         : %x \n", Bit(flags, kContentUseBeat));
-    VornPlatform::Trace("use density separator : %x \n", Bit(flags, kContentUseDensitySeparator));
-    VornPlatform::Trace("add commercial rating : %x \n", Bit(flags, kContentAddCommercialRating));
-    VornPlatform::Trace("add clip rating       : %x \n", Bit(flags, kContentAddClipRating));
+    TraceFlags(flags);
     m_segments.Clear();
 
     const int32_t n = m_bag->GetValueCount(MinAudioLevel::kTypeId);
     if (n <= 1) return VornCom::kEUnexpected;
     AudioSeparator separator;
     if (!ReadRecord(m_bag, 0, &separator)) return VornCom::kEUnexpected;
-    VornPlatform::Trace("separator : %.3f, %.3f, sensitivity: %.3f \n", static_cast<double>(separator.meanLevel),
-                        static_cast<double>(separator.separator), sensitivity);
-    const double level = (flags & kContentUseDensitySeparator) ? separator.separator : separator.meanLevel;
-    const double threshold = 2.0 * sensitivity * level;
+    const double threshold = PauseThreshold(separator, sensitivity, flags);
 
     std::vector<AudioSegment> pieces;
     std::vector<AudioSegment> segments;
     try {
         SegmentAtPauses(threshold, pieces);
         if (pieces.size() <= 1) {
-            DetectedSegment only = {0, 0, 0.0};
-            if (!pieces.empty()) {
-                only.start = pieces[0].start;
-                only.stop = pieces[0].end;
-            }
-            Append(only);
-            m_segments.BuildIndex();
+            PublishSinglePiece(pieces);
             return VornCom::kSOk;
         }
         RemoveShortPieces(pieces, segments);
@@ -202,28 +227,33 @@ HResult CContentDetector::Detect(double sensitivity, uint32_t flags) {
     }
 
     if (flags & (kContentCheckLogo | kContentCheckBoundingBox)) JoinContinuous(segments, flags);
-
     const bool rate = (flags & (kContentAddCommercialRating | kContentAddClipRating)) != 0;
-    if (rate) {
-        for (AudioSegment& segment : segments) {
-            if (IsEmpty(segment)) continue;
-            const int64_t d = Duration(segment);
-            segment.rating = d < kCommercialShort ? 0.25 : d < kCommercialLong ? 0.5 : 0.75;
-            if (flags & kContentAddClipRating) {
-                if (d > kClipLong) segment.rating = 0.5;
-                if (d > kClipVeryLong) segment.rating = 0.25;
-            }
-        }
-    }
+    if (rate) RateByDuration(segments, flags);
+    Publish(segments, rate);
+    return VornCom::kSOk;
+}
 
+// Without a pause the one piece (or an empty segment) is the result.
+void CContentDetector::PublishSinglePiece(const std::vector<AudioSegment>& pieces) {
+    DetectedSegment only = {0, 0, 0.0};
+    if (!pieces.empty()) {
+        only.start = pieces[0].start;
+        only.stop = pieces[0].end;
+    }
+    Append(only);
+    m_segments.BuildIndex();
+}
+
+// The segments that are not empty, valued by their rating or, unrated, by
+// the level they start with.
+void CContentDetector::Publish(const std::vector<AudioSegment>& segments, bool rated) {
     m_segments.Clear();
     for (const AudioSegment& segment : segments) {
         if (IsEmpty(segment)) continue;
-        const DetectedSegment out = {segment.start, segment.end, rate ? segment.rating : segment.startLevel};
+        const DetectedSegment out = {segment.start, segment.end, rated ? segment.rating : segment.startLevel};
         Append(out);
     }
     m_segments.BuildIndex();
-    return VornCom::kSOk;
 }
 
 }  // namespace VornMultiZodivEruverter

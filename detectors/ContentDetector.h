@@ -43,6 +43,10 @@ private:
     // (+- 5 s); true when the product exceeds 0.5.
     template <class T>
     bool IsContinuousAt(int64_t time, uint32_t flags, const AudioSegment* traced);
+    // The result list: the one piece when there is no pause, else the
+    // segments that are not empty, valued by rating or starting level.
+    void PublishSinglePiece(const std::vector<AudioSegment>& pieces);
+    void Publish(const std::vector<AudioSegment>& segments, bool rated);
 };
 
 }  // namespace VornMultiZodivEruverter

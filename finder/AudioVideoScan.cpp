@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "finder/AudioScan.h"
+#include "component/SamplePump.h"
 #include "sampling/BoundingBox.h"
 #include "platform/DebugOutput.h"
 #include "platform/TimeMath.h"
@@ -18,10 +19,20 @@ namespace VornMultiZodivEruverter {
 namespace {
 
 const VornChar* const kSource = VORN_TEXT("CVornContentFinder::AudioVideoScan");
-// Audio records are searched within this distance of a scene start (0.5 s).
-constexpr int64_t kAudioReachHns = 5000000;
+// Audio records are searched within this distance of a scene start.
+constexpr int64_t kAudioReachHns = kHnsPerSecond / 2;
 // The search for the next scene starts this many records (5 s) back.
 constexpr int32_t kAudioBacktrack = 50;
+// The level of a scene without an audio record near its start.
+constexpr double kLevelWithoutAudio = 0.5;
+// The floor of audio without a non-zero level.
+constexpr double kSilentAudioFloor = 10000.0;
+// Scenes are framed like one of the two before; the first three give no record.
+constexpr int32_t kFramingHistory = 3;
+constexpr float kSceneAuxValue = 0.5f;  // of every scene record
+// The audio pass is the first quarter of the scan's progress, the video pass the rest.
+constexpr double kAudioPassShare = 0.25;
+constexpr int32_t kProgressRange = CSamplePump::kPerMille;
 
 // Replaces every level's score by its loudness 0..1 above the quietest
 // non-zero level, relative to the mean level.
@@ -41,7 +52,7 @@ void ScoreLoudness(CVornList& audio) {
         }
         sum += level;
     }
-    if (!haveFloor) floor = 10000.0;
+    if (!haveFloor) floor = kSilentAudioFloor;
     const double mean = sum / count;
     for (int32_t i = 0; i < count; ++i) {
         records[i].score = AudioLoudness(records[i].level, floor, mean);
@@ -70,7 +81,7 @@ bool ArmAtNextQuietRun(const CVornList& audio, int32_t* searchFrom, int64_t star
 double LowestLevelNear(const CVornList& audio, int32_t* position, int64_t sceneStart) {
     int32_t a = *position - kAudioBacktrack;
     if (a < 0) a = 0;
-    double lowest = 0.5;
+    double lowest = kLevelWithoutAudio;
     bool seen = false;
     const int64_t from = TimeSum(sceneStart, -kAudioReachHns);
     const int64_t until = TimeSum(sceneStart, kAudioReachHns);
@@ -96,31 +107,112 @@ void AppendRecord(CVornList& list, int64_t time, double level, float video, floa
     list.Append(&record, sizeof record);
 }
 
-// The video pass is the last three quarters of the scan.
-void ReportProgress(IProgressCallback* progress, int64_t time, int64_t range) {
-    const double fraction = range > 0 ? static_cast<double>(time) / static_cast<double>(range) * 0.75 + 0.25 : 1.0;
-    double position = fraction * 1000.0;
+void ReportVideoPassProgress(IProgressCallback* progress, int64_t time, int64_t range) {
+    const double fraction = range > 0 ? static_cast<double>(time) / static_cast<double>(range) *
+                                                (1.0 - kAudioPassShare) +
+                                            kAudioPassShare
+                                      : 1.0;
+    double position = fraction * kProgressRange;
     if (!(position > -2147483648.0)) position = -2147483648.0;
     if (position > 2147483647.0) position = 2147483647.0;
-    progress->OnProgress(static_cast<int32_t>(position), 1000, fraction, 0.0, 0.0);
+    progress->OnProgress(static_cast<int32_t>(position), kProgressRange, fraction, 0.0, 0.0);
 }
 
-void ReleaseUnchecked(IZulError* error) {
-    if (error) error->Release();
+// The picture's size from the video source's format record.
+IZulError* ReadPictureSize(IConvertSource* videoSource, int32_t* width, int32_t* height) {
+    VornCom::VIDEOINFOHEADER2 format;
+    std::memset(&format, 0, sizeof format);
+    if (IZulError* error = videoSource->GetWaveFormat(&format, sizeof format)) return error;
+    *width = format.bmiHeader.width;
+    *height = format.bmiHeader.height;
+    return nullptr;
 }
 
-// The scan's working objects, released on every path.
-struct ScanState {
-    CVornList* audio = new CVornList(sizeof(RawAudioRecord));
-    CVornSceneDetector detector;
-    CBoundingBoxTool boxTool;
-    BoundingBox boxes[3] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}};
+// The break query after each picture, also after the null picture and the
+// one that reaches the region's end, which is not measured. A picture
+// without times keeps those of the one before.
+CSamplePump::Settings PumpSettings() {
+    CSamplePump::Settings settings = {kSource, VORN_TEXT("User break")};
+    settings.breakQuery = CSamplePump::BreakQuery::AfterEachPull;
+    settings.regionEnd = CSamplePump::RegionEnd::StopAtOrPastEnd;
+    settings.consumeEndSample = false;
+    settings.timeFailure = CSamplePump::ReadFailure::KeepTimes;
+    settings.dataFailure = CSamplePump::ReadFailure::Ignore;
+    settings.progress = CSamplePump::Progress::EverySample;
+    return settings;
+}
 
-    ~ScanState() {
-        boxTool.Free();
-        audio->Clear();
-        audio->Release();
+// The video pass: cuts the pictures into scenes, forced to break at the
+// quiet runs of the audio, and appends one record per scene from the fourth
+// on. Owns the scan's working objects.
+class CSceneRecordSink final : public CSamplePump::Sink {
+public:
+    CSceneRecordSink(CVornList& records, int64_t start, int64_t range)
+        : m_records(records), m_start(start), m_range(range) {}
+    ~CSceneRecordSink() {
+        m_boxTool.Free();
+        m_audio->Clear();
+        m_audio->Release();
     }
+    CSceneRecordSink(const CSceneRecordSink&) = delete;
+    CSceneRecordSink& operator=(const CSceneRecordSink&) = delete;
+
+    CVornList& Audio() { return *m_audio; }
+
+    // Sizes the detector for the pictures and arms it at the first quiet run.
+    IZulError* Prepare(int32_t width, int32_t height) {
+        if (IZulError* error = m_detector.Initialize(width, height)) return error;
+        m_pixelCount = m_detector.PixelCount();
+        m_quietRunsLeft = ArmAtNextQuietRun(*m_audio, &m_searchFrom, m_start, m_detector);
+        return nullptr;
+    }
+
+    // A picture without a whole luminance plane is not measured.
+    bool Consume(const uint8_t* data, int32_t length, int64_t pictureStart, int64_t) override {
+        const bool wholePlane = data && length >= m_pixelCount;
+        if (wholePlane && m_detector.AddFrame(data, pictureStart)) TakeClosedScene();
+        return true;
+    }
+
+    int32_t ProgressPosition(int64_t) override { return 0; }
+    void ReportProgress(IProgressCallback* progress, int32_t, int64_t pictureStart) override {
+        ReportVideoPassProgress(progress, pictureStart, m_range);
+    }
+
+private:
+    void TakeClosedScene() {
+        const CVornSceneDetector::ClosedScene& scene = m_detector.GetClosedScene();
+        const int32_t s = scene.number;
+        const int64_t sceneStart = TimeSum(m_start, scene.startTime);
+        if (!m_detector.ForcedBreakArmed() && m_quietRunsLeft) {
+            m_quietRunsLeft = ArmAtNextQuietRun(*m_audio, &m_searchFrom, m_start, m_detector);
+        }
+        m_boxTool.Compute(scene.accumulator, &m_boxes[s % kFramingHistory]);
+        if (s >= kFramingHistory) {
+            const double level = LowestLevelNear(*m_audio, &m_audioPosition, sceneStart);
+            AppendRecord(m_records, sceneStart, level, static_cast<float>(FramingSimilarity(s)), kSceneAuxValue);
+        }
+    }
+
+    // The closer likeness of scene s's framing to that of the two scenes before.
+    double FramingSimilarity(int32_t s) const {
+        const BoundingBox& box = m_boxes[s % kFramingHistory];
+        const double before = CompareBoundingBoxes(&box, &m_boxes[(s + 2) % kFramingHistory]);
+        const double earlier = CompareBoundingBoxes(&box, &m_boxes[(s + 1) % kFramingHistory]);
+        return before > earlier ? before : earlier;
+    }
+
+    CVornList& m_records;
+    int64_t m_start;
+    int64_t m_range;
+    CVornList* m_audio = new CVornList(sizeof(RawAudioRecord));
+    CVornSceneDetector m_detector;
+    CBoundingBoxTool m_boxTool;
+    BoundingBox m_boxes[kFramingHistory] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}};
+    int32_t m_pixelCount = 0;
+    int32_t m_searchFrom = 0;
+    bool m_quietRunsLeft = false;
+    int32_t m_audioPosition = 0;
 };
 
 }  // namespace
@@ -132,78 +224,26 @@ IZulError* AudioVideoScan(int64_t start, int64_t end, IConvertSource* audioSourc
         return MakeError(ErrInvalidArgument, kSource, VORN_TEXT("null pointer argument"));
     }
 
-    ScanState state;
-    CVornList& audio = *state.audio;
-    if (IZulError* error = AudioScan(audioSource, start, end, &audio, progress, nullptr, 0.0, 0.25)) return error;
+    const int64_t range = TimeSpan(start, end);
+    CSceneRecordSink sink(*rawList, start, range);
+    CVornList& audio = sink.Audio();
+    if (IZulError* error = AudioScan(audioSource, start, end, &audio, progress, nullptr, 0.0, kAudioPassShare)) {
+        return error;
+    }
     ScoreLoudness(audio);
 
-    VornCom::VIDEOINFOHEADER2 format;
-    std::memset(&format, 0, sizeof format);
-    if (IZulError* error = videoSource->GetWaveFormat(&format, sizeof format)) return error;
-    const int32_t width = format.bmiHeader.width;
-    const int32_t height = format.bmiHeader.height;
-
-    CVornSceneDetector& detector = state.detector;
-    if (IZulError* error = detector.Initialize(width, height)) return error;
-    const int32_t pixelCount = detector.PixelCount();
-
-    int32_t searchFrom = 0;
-    bool lastSearchFound = ArmAtNextQuietRun(audio, &searchFrom, start, detector);
-
+    int32_t width = 0;
+    int32_t height = 0;
+    if (IZulError* error = ReadPictureSize(videoSource, &width, &height)) return error;
+    if (IZulError* error = sink.Prepare(width, height)) return error;
     if (IZulError* error = videoSource->Seek(start)) return error;
 
     rawList->Clear();
     AppendRecord(*rawList, start, 0.0, 0.0f, 0.0f);
-    int32_t audioPosition = 0;
-    const int64_t range = TimeSpan(start, end);
-
-    IZulError* result = nullptr;
-    int64_t t0 = 0;
-    int64_t t1 = 0;
-    for (;;) {
-        IConvertSample* sample = videoSource->GetNextSample();
-        if (!sample) break;
-        uint8_t* data = nullptr;
-        int32_t length = 0;
-        ReleaseUnchecked(sample->GetData(&data, &length));
-        ReleaseUnchecked(sample->GetTime(&t0, &t1));
-
-        if (progress) ReportProgress(progress, t0, range);
-        if (t1 >= range) {
-            sample->Release();
-            break;
-        }
-
-        // A picture without a whole luminance plane is not measured.
-        const bool wholePlane = data && length >= pixelCount;
-        if (wholePlane && detector.AddFrame(data, t0)) {
-            const CVornSceneDetector::ClosedScene& scene = detector.GetClosedScene();
-            const int32_t s = scene.number;
-            const int64_t sceneStart = TimeSum(start, scene.startTime);
-            if (!detector.ForcedBreakArmed() && lastSearchFound) {
-                lastSearchFound = ArmAtNextQuietRun(audio, &searchFrom, start, detector);
-            }
-            state.boxTool.Compute(scene.accumulator, &state.boxes[s % 3]);
-            if (s >= 3) {
-                const BoundingBox& box = state.boxes[s % 3];
-                const double before = CompareBoundingBoxes(&box, &state.boxes[(s + 2) % 3]);
-                const double earlier = CompareBoundingBoxes(&box, &state.boxes[(s + 1) % 3]);
-                const double similarity = before > earlier ? before : earlier;
-                const double level = LowestLevelNear(audio, &audioPosition, sceneStart);
-                AppendRecord(*rawList, sceneStart, level, static_cast<float>(similarity), 0.5f);
-            }
-        }
-        sample->Release();
-
-        if (progress && progress->IsUserBreak()) {
-            result = MakeError(ErrUserBreak, kSource, VORN_TEXT("User break"));
-            break;
-        }
-    }
-
-    videoSource->Stop();
+    CSamplePump pump(PumpSettings(), videoSource, progress);
+    IZulError* result = pump.Run(range, sink);
     if (!result) {
-        AppendRecord(*rawList, TimeSum(start, t1), 0.0, 0.0f, 0.0f);
+        AppendRecord(*rawList, TimeSum(start, pump.LastStop()), 0.0, 0.0f, 0.0f);
         rawList->BuildIndex();
     }
     return result;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "finder/AudioVideoScan.h"
@@ -203,6 +204,22 @@ TEST_F(AudioVideoScanTest, PicturesWithoutAWholePlaneAreSkipped) {
     EXPECT_EQ(video.samplesReleased, 73);
 }
 
+// A picture whose time the host cannot give keeps the times of the one
+// before: here the last picture, so the closing record ends where the
+// picture before it does. The host's errors are released.
+TEST_F(AudioVideoScanTest, HostFailuresOfAPictureKeepTheTimesBefore) {
+    AddAudio(audio, 2.0);
+    Shots({{100, 20}}).AddTo(video);
+    video.failGetTimeAt = 19;
+    video.failGetDataAt = 5;
+    ASSERT_EQ(Describe(Scan()), "ok");
+    const auto records = Records(*list);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].time, kStart + 19 * kFrame);
+    EXPECT_EQ(video.hostErrorsReleased, 2);
+    EXPECT_EQ(video.samplesReleased, 20);
+}
+
 TEST_F(AudioVideoScanTest, UserBreakStopsWithoutClosingRecord) {
     AddAudio(audio, 2.0);
     Shots({{100, 50}}).AddTo(video);
@@ -221,6 +238,47 @@ TEST_F(AudioVideoScanTest, UserBreakStopsWithoutClosingRecord) {
     const auto& last = progress.reports.back();
     EXPECT_DOUBLE_EQ(last.fraction, 2.0 * kFrame / (1000.0 * kSecond) * 0.75 + 0.25);
     EXPECT_EQ(last.position, 250);
+}
+
+// The video pass asks after every pull: after each picture, after the null
+// picture that ends the source and after the picture that reaches the
+// region's end. A break at the last query still fails the scan.
+TEST_F(AudioVideoScanTest, BreakQueryFollowsEveryPull) {
+    struct Case {
+        const char* name;
+        int64_t length;
+        int pulls;
+    };
+    const Case cases[] = {
+        {"source ends", 1000 * kSecond, 21},  // 20 pictures and the null one
+        {"region ends", 10 * kFrame, 10},     // the tenth picture reaches the end unmeasured
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSource sound;
+        AddAudio(sound, 0.3);  // shorter than either region: one query per sample and one at the end
+        const int audioQueries = static_cast<int>(sound.SampleCount()) + 1;
+        FakeSource pictures;
+        Shots({{100, 20}}).AddTo(pictures);
+
+        RecordingProgress counting;
+        ASSERT_EQ(Describe(AudioVideoScan(kStart, kStart + c.length, &sound, &pictures, list, &counting)), "ok");
+        EXPECT_EQ(pictures.samplesHandedOut, std::min(c.pulls, 20));
+        EXPECT_EQ(counting.queries, audioQueries + c.pulls);
+
+        FakeSource breakingSound;
+        AddAudio(breakingSound, 0.3);
+        FakeSource breakingPictures;
+        Shots({{100, 20}}).AddTo(breakingPictures);
+        RecordingProgress breaking(audioQueries + c.pulls);
+        EXPECT_EQ(Describe(AudioVideoScan(kStart, kStart + c.length, &breakingSound, &breakingPictures, list, &breaking)),
+                  "15 CVornContentFinder::AudioVideoScan: User break");
+        EXPECT_EQ(breaking.queries, audioQueries + c.pulls);
+        EXPECT_EQ(breakingPictures.samplesReleased, breakingPictures.samplesHandedOut);
+        EXPECT_EQ(breakingPictures.stopCalls, 1);
+        EXPECT_EQ(list->GetCount(), 1);  // the opening record only
+        EXPECT_FALSE(list->HasIndex());
+    }
 }
 
 // The quietest point of a quiet audio run closes the scene running there,

@@ -127,6 +127,24 @@ TEST_F(VideoScanTest, EndsAfterThePictureThatPassesTheRegion) {
     EXPECT_TRUE(list->HasIndex());
 }
 
+// A picture whose time or data the host cannot give is still recorded: at
+// the seek position, or with mean 0. The host's errors are released.
+TEST_F(VideoScanTest, HostFailuresOfAPictureAreRecordedAndReleased) {
+    AddPictures(source, {10, 20, 30, 40});
+    source.failGetTimeAt = 1;
+    source.failGetDataAt = 2;
+    ASSERT_EQ(Describe(Scan()), "ok");
+    const auto records = Records(*list);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[1].time, kStart);
+    EXPECT_EQ(records[1].mean, 20.0);
+    EXPECT_EQ(records[2].time, kStart + 2 * kFrame);
+    EXPECT_EQ(records[2].mean, 0.0);
+    EXPECT_EQ(records[3].mean, 40.0);
+    EXPECT_EQ(source.hostErrorsReleased, 2);
+    EXPECT_EQ(source.samplesReleased, 4);
+}
+
 TEST_F(VideoScanTest, UserBreakKeepsTheRecordsWithTheirContinuity) {
     AddPictures(source, {10, 10, 10, 10, 200, 200, 200, 200, 200, 200});
     RecordingProgress progress(9);  // asked before each picture: eight pictures read
