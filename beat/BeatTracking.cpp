@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "converter/Fft.h"
+#include "dsp/Fft.h"
 #include "platform/TimeMath.h"
 
 namespace VornMultiZodivEruverter {

@@ -1,13 +1,13 @@
 // The 1024-point forward transform of the audio data container and the tempo
 // analysis, through the class and through each kernel alone (scalar
-// reference, vector form).
+// reference, SSE2 kernel).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <random>
 
-#include "converter/Fft.h"
-#include "converter/FftKernels.h"
+#include "dsp/Fft.h"
+#include "dsp/FftKernels.h"
 
 namespace {
 
@@ -51,6 +51,6 @@ void BM_FftKernel(benchmark::State& state) {
     }
 }
 BENCHMARK_TEMPLATE(BM_FftKernel, FftTransformScalar)->Name("BM_FftKernelScalar");
-BENCHMARK_TEMPLATE(BM_FftKernel, FftTransformVector)->Name("BM_FftKernelVector");
+BENCHMARK_TEMPLATE(BM_FftKernel, FftTransform)->Name("BM_FftKernelVector");
 
 }  // namespace

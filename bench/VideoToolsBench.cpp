@@ -1,7 +1,7 @@
 // The frame tools' kernels against their references, measured side by side
 // within one run: SumBytes against a plain vectorised read of the same
-// buffer (ratio of bytes per second, target at least 0.8), and AddFrame's
-// vector path against its scalar path on a 720 x 576 plane (speed-up,
+// buffer (ratio of bytes per second, target at least 0.8), and AddFrame
+// against the scalar reference of its kernel on a 720 x 576 plane (speed-up,
 // target at least 4).
 #include <benchmark/benchmark.h>
 
@@ -14,8 +14,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "dsp/AddSaturating.h"
+#include "dsp/SumBytes.h"
 #include "sampling/FrameAccumulator.h"
-#include "sampling/SumBytes.h"
 
 namespace {
 
@@ -88,13 +89,13 @@ void BM_AddFrameVectorAgainstScalar(benchmark::State& state) {
         for (uint8_t& byte : plane) byte = static_cast<uint8_t>(random());
     }
     CFrameAccumulator vector;
-    vector.useVector = 1;
-    CFrameAccumulator scalar;
-    scalar.useVector = 0;
-    if (!vector.Init(width, height) || !scalar.Init(width, height)) {
-        state.SkipWithError("cannot size the accumulators");
+    if (!vector.Init(width, height)) {
+        state.SkipWithError("cannot size the accumulator");
         return;
     }
+    // The reference kernel alone onto partial sums of the same alignment.
+    std::vector<uint16_t> scalarStorage(static_cast<size_t>(width) * height + 8);
+    uint16_t* scalar = scalarStorage.data() + (16 - reinterpret_cast<uintptr_t>(scalarStorage.data()) % 16) % 16 / 2;
 
     // 64 frames a round, so that every round folds the partial sums once;
     // the planes start one byte off a 16-byte boundary, as host buffers may.
@@ -103,14 +104,14 @@ void BM_AddFrameVectorAgainstScalar(benchmark::State& state) {
     double scalarSeconds = 0.0;
     for (auto _ : state) {
         Clock::time_point start = Clock::now();
-        for (int f = 0; f < kFrames; ++f) scalar.AddFrame(planes[f % planes.size()].data() + 1);
+        for (int f = 0; f < kFrames; ++f) AddSaturatingScalar(scalar, planes[f % planes.size()].data() + 1, width * height);
         scalarSeconds += SecondsSince(start);
         start = Clock::now();
         for (int f = 0; f < kFrames; ++f) vector.AddFrame(planes[f % planes.size()].data() + 1);
         const double seconds = SecondsSince(start);
         vectorSeconds += seconds;
         state.SetIterationTime(seconds);
-        benchmark::DoNotOptimize(vector.Sums()[0] + scalar.Sums()[0]);
+        benchmark::DoNotOptimize(vector.Sums()[0] + scalar[0]);
     }
     const double frames = static_cast<double>(kFrames) * static_cast<double>(state.iterations());
     state.counters["vector_frames_per_s"] = frames / vectorSeconds;

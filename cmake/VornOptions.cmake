@@ -35,3 +35,11 @@ function(vorn_export_only_factory target)
     -Wl,--version-script=${script} -Wl,-Bsymbolic -Wl,--no-undefined)
   set_target_properties(${target} PROPERTIES LINK_DEPENDS ${script})
 endfunction()
+
+# x86 targets (64- and 32-bit): the SSE2 kernels of dsp/ and the SSE2
+# arithmetic rule of features/ and dsp/ hang on this one test.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|x86|X86|i[3-6]86)$")
+  set(VORN_TARGET_X86 ON)
+else()
+  set(VORN_TARGET_X86 OFF)
+endif()

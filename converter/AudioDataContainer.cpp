@@ -7,7 +7,7 @@
 #include "component/AutoCleaner.h"
 #include "component/SamplePump.h"
 #include "platform/DebugOutput.h"
-#include "converter/Fft.h"
+#include "dsp/Fft.h"
 #include "VornDirectShow.h"
 #include "component/ZulError.h"
 #include "platform/TimeMath.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "features/DensityKernel.h"
+#include "dsp/DensityKernel.h"
 
 namespace VornPropertyBag {
 
@@ -50,7 +50,7 @@ bool CAudioLevelDensity::Compute(IVornPropertyBag* bag) {
         points[k] = static_cast<double>(2 * k) / 200.0 + static_cast<double>(low);
         sums[k] = 0.0;
     }
-    AccumulateDensity(points, kPoints, quiet, quietCount, sums);
+    VornMultiZodivEruverter::AccumulateDensity(points, kPoints, quiet, quietCount, sums);
     std::free(quiet);
 
     for (int32_t k = 0; k < kPoints; ++k) {

@@ -6,7 +6,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/TimeMath.h"
 #include "component/SamplePump.h"
-#include "component/SlidingEnergy.h"
+#include "dsp/SlidingEnergy.h"
 #include "component/Timer.h"
 #include "VornFinder.h"
 #include "component/VornList.h"

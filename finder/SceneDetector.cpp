@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "finder/ContinuityPredictionError.h"
-#include "sampling/SumBytes.h"
+#include "dsp/SumBytes.h"
 #include "component/ZulError.h"
 
 namespace VornMultiZodivEruverter {
@@ -30,7 +30,6 @@ CVornSceneDetector::CVornSceneDetector()
       m_keepPictures(0),
       m_forcedBreakArmed(0),
       m_forcedBreakTime(0) {
-    m_accumulator.useVector = 1;
     for (Entry& entry : m_history) entry = {-1.0, -1, nullptr};
 }
 

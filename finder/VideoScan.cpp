@@ -4,7 +4,7 @@
 
 #include "finder/ContinuityPredictionError.h"
 #include "platform/TimeMath.h"
-#include "sampling/SumBytes.h"
+#include "dsp/SumBytes.h"
 #include "component/SamplePump.h"
 #include "component/Timer.h"
 #include "VornFinder.h"

@@ -18,8 +18,6 @@ CBlockVideoAnalyzer::CBlockVideoAnalyzer(IVornConfigurablePropertyBag* bag)
         m_slots[i] = nullptr;
         m_slotTimes[i] = 0;
     }
-    m_history.useVector = 1;
-    m_picture.useVector = 1;
 }
 
 CBlockVideoAnalyzer::~CBlockVideoAnalyzer() { FreeSlots(); }

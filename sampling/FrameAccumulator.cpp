@@ -5,9 +5,9 @@
 #include <limits>
 #include <new>
 
-#include "sampling/SumBytes.h"
+#include "dsp/AddSaturating.h"
+#include "dsp/SumBytes.h"
 #include "platform/Trace.h"
-#include "sampling/VectorKernels.h"
 
 namespace VornMultiZodivEruverter {
 namespace {
@@ -40,7 +40,6 @@ CFrameAccumulator::CFrameAccumulator()
     : complete(0),
       startTime(0),
       stopTime(0),
-      useVector(0),
       m_width(0),
       m_height(0),
       m_pixelCount(0),
@@ -118,11 +117,7 @@ void CFrameAccumulator::AddFrame(const uint8_t* plane) {
         return;
     }
     if (m_frameCount >= kMaxFrames) return;
-    if (useVector) {
-        AddSaturatingVector(m_partialSums, plane, m_pixelCount);
-    } else {
-        AddSaturatingScalar(m_partialSums, plane, m_pixelCount);
-    }
+    AddSaturating(m_partialSums, plane, m_pixelCount);
     ++m_frameCount;
     if (++m_partialCount >= kPartialFrames) FoldPartialSums();
     if (m_frameCount == 1 && m_pixelCount > 0) {

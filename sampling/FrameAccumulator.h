@@ -47,12 +47,10 @@ public:
     double MeanLuminance() const { return m_meanLuminance; }
     double FirstFrameLuminance() const { return m_firstFrameLuminance; }
 
-    // Set by owners: the span and state of a closed accumulation, and the
-    // choice of the 16-byte vector path (every owner sets it to 1).
+    // Set by owners: the span and state of a closed accumulation.
     uint8_t complete;
     int64_t startTime;  // 100-ns units
     int64_t stopTime;
-    uint8_t useVector;
 
 private:
     void FoldPartialSums();

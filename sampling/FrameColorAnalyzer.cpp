@@ -1,7 +1,7 @@
 #include "sampling/FrameColorAnalyzer.h"
 
 #include "properties/PropertyData.h"
-#include "sampling/SumBytes.h"
+#include "dsp/SumBytes.h"
 
 namespace VornMultiZodivEruverter {
 

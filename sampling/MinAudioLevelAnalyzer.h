@@ -4,7 +4,7 @@
 #define VORN_SAMPLING_MINAUDIOLEVELANALYZER_H
 
 #include "sampling/SampleAnalyzer.h"
-#include "component/SlidingEnergy.h"
+#include "dsp/SlidingEnergy.h"
 
 namespace VornMultiZodivEruverter {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "features/DensityKernel.h"
+#include "dsp/DensityKernel.h"
 #include "tests/support/FakeSource.h"
 #include "features/AudioLevelDensity.h"
 #include "features/AudioSeparator.h"
@@ -74,7 +74,7 @@ TEST(AudioFeatures, DensityOfFourLevels) {
         double sum = 0.0;
         double reference = 0.0;
         for (double q : {1.0, 2.0, 3.0}) {
-            sum += DensityExp(-200.0 * (x - q) * (x - q));
+            sum += VornMultiZodivEruverter::DensityExp(-200.0 * (x - q) * (x - q));
             reference += std::exp(-200.0 * (x - q) * (x - q));
         }
         EXPECT_EQ(point.density, static_cast<float>(sum)) << k;

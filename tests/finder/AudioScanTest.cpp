@@ -7,7 +7,6 @@
 #include "tests/support/Capture.h"
 #include "tests/support/FakeSource.h"
 #include "tests/support/FinderTestSupport.h"
-#include "component/SlidingEnergy.h"
 #include "component/Timer.h"
 
 namespace VornTest {
@@ -70,20 +69,6 @@ TEST_F(AudioScanTest, RingThatCannotBeAllocatedKeepsTheRecords) {
     EXPECT_EQ(failure.Refused(), 1);
     EXPECT_EQ(list->GetCount(), 1);
     EXPECT_EQ(source.seekCalls, 0);
-}
-
-TEST(SlidingEnergy, RingSizesFollowTheWindow) {
-    const struct {
-        uint32_t rate;
-        int32_t window;
-        uint32_t ring;
-    } cases[] = {{44100, 4410, 8192}, {48000, 4800, 8192}, {8000, 800, 1024}, {10240, 1024, 1024}, {10, 1, 1}};
-    for (const auto& c : cases) {
-        CSlidingEnergy energy;
-        ASSERT_TRUE(energy.Init(static_cast<int32_t>(int64_t{c.rate} * 1000000 / 10000000)));
-        EXPECT_EQ(energy.WindowLength(), c.window);
-        EXPECT_EQ(energy.RingSize(), c.ring);
-    }
 }
 
 TEST_F(AudioScanTest, MonoSilenceGivesOneRecordPer100msAfterTheFirstTwoWindows) {

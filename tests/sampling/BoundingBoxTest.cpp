@@ -17,7 +17,6 @@ constexpr int32_t kHeight = 576;
 
 // A finished accumulation of `frames` copies of `picture`'s luma plane.
 void Accumulate(CFrameAccumulator& accumulator, const YV12Picture& picture, int frames) {
-    accumulator.useVector = 1;
     ASSERT_TRUE(accumulator.Init(picture.Width(), picture.Height()));
     for (int f = 0; f < frames; ++f) accumulator.AddFrame(picture.Luma());
     accumulator.Finish();
@@ -99,7 +98,6 @@ TEST(BoundingBox, LongWideAccumulationKeepsAPositiveThreshold) {
     const int32_t height = 4;
     const std::vector<uint8_t> plane(static_cast<size_t>(width) * height, 100);
     CFrameAccumulator accumulator;
-    accumulator.useVector = 1;
     ASSERT_TRUE(accumulator.Init(width, height));
     for (int f = 0; f < 98; ++f) accumulator.AddFrame(plane.data());
     accumulator.Finish();

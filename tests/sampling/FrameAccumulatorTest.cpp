@@ -42,7 +42,6 @@ TEST(FrameAccumulator, InitRefusesNegativeAndOversizedPlanes) {
 
 TEST(FrameAccumulator, InitWithTheCurrentSizeKeepsTheBlocksAndResets) {
     CFrameAccumulator accumulator;
-    accumulator.useVector = 1;
     ASSERT_TRUE(accumulator.Init(kWidth, kHeight));
     const int32_t* sums = accumulator.Sums();
     EXPECT_EQ(reinterpret_cast<uintptr_t>(sums) % 16, 0u);
@@ -71,8 +70,8 @@ TEST(FrameAccumulator, AddFrameWithoutBlocksOrPlaneOnlyTraces) {
     EXPECT_EQ(accumulator.FrameCount(), 0);
 }
 
-// Both paths, from unaligned planes, past one fold of the partial sums.
-TEST(FrameAccumulator, VectorAndScalarPathsHoldEveryFrame) {
+// From unaligned planes, past one fold of the partial sums.
+TEST(FrameAccumulator, HoldsEveryFrameAcrossAFold) {
     const auto planes = RandomPlanes(70, 9);
     std::vector<int64_t> expected(kPixels, 0);
     double total = 0.0;
@@ -83,33 +82,28 @@ TEST(FrameAccumulator, VectorAndScalarPathsHoldEveryFrame) {
         }
     }
 
-    for (uint8_t useVector : {uint8_t{0}, uint8_t{1}}) {
-        SCOPED_TRACE(useVector ? "vector" : "scalar");
-        CFrameAccumulator accumulator;
-        accumulator.useVector = useVector;
-        ASSERT_TRUE(accumulator.Init(kWidth, kHeight));
-        std::vector<int64_t> firstSixtyFour(kPixels, 0);
-        for (int f = 0; f < 64; ++f) {
-            accumulator.AddFrame(planes[static_cast<size_t>(f)].data() + 1);
-            for (int32_t i = 0; i < kPixels; ++i) {
-                firstSixtyFour[static_cast<size_t>(i)] += planes[static_cast<size_t>(f)][static_cast<size_t>(i) + 1];
-            }
+    CFrameAccumulator accumulator;
+    ASSERT_TRUE(accumulator.Init(kWidth, kHeight));
+    std::vector<int64_t> firstSixtyFour(kPixels, 0);
+    for (int f = 0; f < 64; ++f) {
+        accumulator.AddFrame(planes[static_cast<size_t>(f)].data() + 1);
+        for (int32_t i = 0; i < kPixels; ++i) {
+            firstSixtyFour[static_cast<size_t>(i)] += planes[static_cast<size_t>(f)][static_cast<size_t>(i) + 1];
         }
-        EXPECT_EQ(accumulator.PartialCount(), 0);
-        for (int32_t i = 0; i < kPixels; ++i) ASSERT_EQ(accumulator.Sums()[i], firstSixtyFour[static_cast<size_t>(i)]);
-
-        for (int f = 64; f < 70; ++f) accumulator.AddFrame(planes[static_cast<size_t>(f)].data() + 1);
-        EXPECT_EQ(accumulator.PartialCount(), 6);
-        accumulator.Finish();
-        EXPECT_EQ(accumulator.FrameCount(), 70);
-        for (int32_t i = 0; i < kPixels; ++i) ASSERT_EQ(accumulator.Sums()[i], expected[static_cast<size_t>(i)]);
-        EXPECT_DOUBLE_EQ(accumulator.MeanLuminance(), total / (70.0 * kPixels));
     }
+    EXPECT_EQ(accumulator.PartialCount(), 0);
+    for (int32_t i = 0; i < kPixels; ++i) ASSERT_EQ(accumulator.Sums()[i], firstSixtyFour[static_cast<size_t>(i)]);
+
+    for (int f = 64; f < 70; ++f) accumulator.AddFrame(planes[static_cast<size_t>(f)].data() + 1);
+    EXPECT_EQ(accumulator.PartialCount(), 6);
+    accumulator.Finish();
+    EXPECT_EQ(accumulator.FrameCount(), 70);
+    for (int32_t i = 0; i < kPixels; ++i) ASSERT_EQ(accumulator.Sums()[i], expected[static_cast<size_t>(i)]);
+    EXPECT_DOUBLE_EQ(accumulator.MeanLuminance(), total / (70.0 * kPixels));
 }
 
 TEST(FrameAccumulator, FirstFrameLuminanceIsTheFirstFrameAfterReset) {
     CFrameAccumulator accumulator;
-    accumulator.useVector = 1;
     ASSERT_TRUE(accumulator.Init(kWidth, kHeight));
     const std::vector<uint8_t> dark(kPixels, 10);
     const std::vector<uint8_t> bright(kPixels, 200);
@@ -129,7 +123,6 @@ TEST(FrameAccumulator, FirstFrameLuminanceIsTheFirstFrameAfterReset) {
 // frames are not added instead of wrapping the sums.
 TEST(FrameAccumulator, SumsStopBeforeTheyCouldOverflow) {
     CFrameAccumulator accumulator;
-    accumulator.useVector = 1;
     ASSERT_TRUE(accumulator.Init(1, 1));
     const uint8_t bright = 255;
     for (int32_t f = 0; f < 8421504 + 100; ++f) accumulator.AddFrame(&bright);

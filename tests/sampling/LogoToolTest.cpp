@@ -20,7 +20,6 @@ constexpr int kFrames = 16;
 // noise differs from picture to picture (and with `seed`).
 void AccumulateProgramme(CFrameAccumulator& accumulator, bool logo, Corner corner, uint32_t seed,
                          int32_t width = kWidth, int32_t height = kHeight) {
-    accumulator.useVector = 1;
     ASSERT_TRUE(accumulator.Init(width, height));
     for (int f = 0; f < kFrames; ++f) {
         YV12Picture picture(width, height, 120);

@@ -1,7 +1,7 @@
 // The tables and the scalar reference of the transform. Compiled without
 // auto-vectorisation and without contraction of multiply and add, so that it
-// stays the reference the vector form is checked against.
-#include "converter/FftKernels.h"
+// stays the reference the SSE2 kernel is checked against.
+#include "dsp/FftKernels.h"
 
 #include <cmath>
 

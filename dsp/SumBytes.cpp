@@ -1,6 +1,4 @@
-#include "sampling/SumBytes.h"
-
-#include "sampling/VectorKernels.h"
+#include "dsp/SumBytes.h"
 
 namespace VornMultiZodivEruverter {
 namespace {
@@ -10,14 +8,12 @@ constexpr int32_t kExactChunk = 1 << 24;
 
 }  // namespace
 
-uint32_t SumBytes(const uint8_t* data, int32_t count) { return SumBytesVector(data, count); }
-
 uint64_t SumBytesWide(const uint8_t* data, int32_t count) {
     if (!data || count <= 0) return 0;
     uint64_t sum = 0;
     for (int32_t done = 0; done < count;) {
         const int32_t chunk = count - done < kExactChunk ? count - done : kExactChunk;
-        sum += SumBytesVector(data + done, chunk);
+        sum += SumBytes(data + done, chunk);
         done += chunk;
     }
     return sum;

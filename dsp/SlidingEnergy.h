@@ -1,7 +1,7 @@
 // Sum of the last W values of a stream (squared samples), kept with one
 // addition and one subtraction per value in a power-of-two ring.
-#ifndef VORN_COMPONENT_SLIDINGENERGY_H
-#define VORN_COMPONENT_SLIDINGENERGY_H
+#ifndef VORN_DSP_SLIDINGENERGY_H
+#define VORN_DSP_SLIDINGENERGY_H
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 // The fixed-size Fourier transform of the audio data container and the tempo
 // analysis: 1024 complex points, forward, unscaled.
-#ifndef VORN_CONVERTER_FFT_H
-#define VORN_CONVERTER_FFT_H
+#ifndef VORN_DSP_FFT_H
+#define VORN_DSP_FFT_H
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-#include "converter/Fft.h"
+#include "dsp/Fft.h"
 
 #include <cmath>
 #include <new>
 
-#include "converter/FftKernels.h"
+#include "dsp/FftKernels.h"
 
 namespace VornMultiZodivEruverter {
 namespace {
@@ -62,7 +62,7 @@ void CFft::Transform(FftComplex* buffer) {
         return;
     }
     if (m_tableMarker != kLog2Size && !BuildTables()) return;
-    FftTransformVector(buffer, *m_tables);
+    FftTransform(buffer, *m_tables);
 }
 
 }  // namespace VornMultiZodivEruverter

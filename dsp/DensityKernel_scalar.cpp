@@ -1,8 +1,10 @@
-#include "features/DensityKernel.h"
+// The scalar reference of the density kernel and the exponential it shares
+// with the SSE2 kernel.
+#include "dsp/DensityKernel.h"
 
 #include <cstring>
 
-namespace VornPropertyBag {
+namespace VornMultiZodivEruverter {
 
 namespace DensityExpConstants {
 const double kTable[64] = {
@@ -56,4 +58,4 @@ void AccumulateDensityScalar(const double* points, int32_t pointCount, const flo
     }
 }
 
-}  // namespace VornPropertyBag
+}  // namespace VornMultiZodivEruverter

@@ -2,9 +2,9 @@
 // order as the scalar kernel, so the sums are identical.
 #include <emmintrin.h>
 
-#include "features/DensityKernel.h"
+#include "dsp/DensityKernel.h"
 
-namespace VornPropertyBag {
+namespace VornMultiZodivEruverter {
 
 void AccumulateDensitySse2(const double* points, int32_t pointCount, const float* levels, int32_t levelCount,
                            double* sums) {
@@ -52,9 +52,4 @@ void AccumulateDensitySse2(const double* points, int32_t pointCount, const float
     }
 }
 
-void AccumulateDensity(const double* points, int32_t pointCount, const float* levels, int32_t levelCount,
-                       double* sums) {
-    AccumulateDensitySse2(points, pointCount, levels, levelCount, sums);
-}
-
-}  // namespace VornPropertyBag
+}  // namespace VornMultiZodivEruverter

@@ -3,11 +3,11 @@
 // added one by one.
 #include <emmintrin.h>
 
-#include "sampling/VectorKernels.h"
+#include "dsp/AddSaturating.h"
 
 namespace VornMultiZodivEruverter {
 
-void AddSaturatingVector(uint16_t* partial, const uint8_t* plane, int32_t count) {
+void AddSaturatingSse2(uint16_t* partial, const uint8_t* plane, int32_t count) {
     if (count <= 0) return;
     const __m128i zero = _mm_setzero_si128();
     int32_t i = 0;

@@ -3,12 +3,14 @@
 // The exponential is the component's own, built from IEEE double operations
 // only, so that the sums are the same on every platform and in every
 // variant of the kernel; it is within one unit in the last place of exp().
-#ifndef VORN_FEATURES_DENSITYKERNEL_H
-#define VORN_FEATURES_DENSITYKERNEL_H
+#ifndef VORN_DSP_DENSITYKERNEL_H
+#define VORN_DSP_DENSITYKERNEL_H
 
 #include <cstdint>
 
-namespace VornPropertyBag {
+#include "dsp/Cpu.h"
+
+namespace VornMultiZodivEruverter {
 
 // Arguments below this give 0 (exp() is below 1e-307 there).
 constexpr double kDensityExpMin = -708.0;
@@ -18,14 +20,15 @@ double DensityExp(double y);
 
 // For every point k: sums[k] += DensityExp(-200 * (points[k] - level)^2) for
 // each level in list order, so that each sum adds its terms in that order.
-// The variants give identical sums.
+// Both kernels give identical sums; the arrays need only their elements' alignment.
 void AccumulateDensityScalar(const double* points, int32_t pointCount, const float* levels, int32_t levelCount,
                              double* sums);
-// Built on targets with SSE2 only.
 void AccumulateDensitySse2(const double* points, int32_t pointCount, const float* levels, int32_t levelCount,
                            double* sums);
-// The fastest variant the target has.
-void AccumulateDensity(const double* points, int32_t pointCount, const float* levels, int32_t levelCount, double* sums);
+inline void AccumulateDensity(const double* points, int32_t pointCount, const float* levels, int32_t levelCount,
+                              double* sums) {
+    kActiveKernels.accumulateDensity(points, pointCount, levels, levelCount, sums);
+}
 
 namespace DensityExpConstants {
 // 2^(j / 64), j = 0 .. 63, each the double nearest to the exact value.
@@ -40,6 +43,6 @@ constexpr double kC4 = 1.0 / 24.0;
 constexpr double kC5 = 1.0 / 120.0;
 }  // namespace DensityExpConstants
 
-}  // namespace VornPropertyBag
+}  // namespace VornMultiZodivEruverter
 
 #endif

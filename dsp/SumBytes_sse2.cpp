@@ -6,11 +6,11 @@
 
 #include <cstddef>
 
-#include "sampling/VectorKernels.h"
+#include "dsp/SumBytes.h"
 
 namespace VornMultiZodivEruverter {
 
-uint32_t SumBytesVector(const uint8_t* data, int32_t count) {
+uint32_t SumBytesSse2(const uint8_t* data, int32_t count) {
     if (!data || count <= 0) return 0;
     const uint8_t* p = data;
     const uint8_t* const end = data + count;

@@ -4,7 +4,7 @@
 // the same rounding; the adds and subtracts on a stay in float.
 #include <emmintrin.h>
 
-#include "converter/FftKernels.h"
+#include "dsp/FftKernels.h"
 
 namespace VornMultiZodivEruverter {
 namespace {
@@ -24,7 +24,7 @@ inline void Butterflies(__m128& a, __m128& b, __m128d wr, __m128d wi) {
 
 }  // namespace
 
-void FftTransformVector(FftComplex* buffer, const FftTables& tables) {
+void FftTransformSse2(FftComplex* buffer, const FftTables& tables) {
     FftSwapBitReversed(buffer, tables);
     float* points = &buffer[0].re;
     // Butterflies of one point each (a at 4n, b at 4n + 2 floats), two blocks

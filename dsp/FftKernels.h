@@ -1,13 +1,12 @@
-// The tables and butterfly kernels behind CFft::Transform, each kernel in a
-// scalar reference and a vector form that gives the same bits. The vector
-// form uses 128-bit double and float instructions where the target has them
-// (SSE2); elsewhere it is the scalar reference under the vector name.
-#ifndef VORN_CONVERTER_FFTKERNELS_H
-#define VORN_CONVERTER_FFTKERNELS_H
+// The tables and butterfly kernels behind CFft::Transform: the scalar
+// reference and the SSE2 kernel, which gives the same bits.
+#ifndef VORN_DSP_FFTKERNELS_H
+#define VORN_DSP_FFTKERNELS_H
 
 #include <cstdint>
 
-#include "converter/Fft.h"
+#include "dsp/Cpu.h"
+#include "dsp/Fft.h"
 
 namespace VornMultiZodivEruverter {
 
@@ -35,9 +34,10 @@ void FftSwapBitReversed(FftComplex* buffer, const FftTables& tables);
 
 // The bit-reversal permutation followed by the butterflies of every stage:
 // the forward transform of CFft::kSize points in place. Any alignment of
-// `buffer`; both forms give the same bits for every input.
+// `buffer`; both kernels give the same bits for every input.
 void FftTransformScalar(FftComplex* buffer, const FftTables& tables);
-void FftTransformVector(FftComplex* buffer, const FftTables& tables);
+void FftTransformSse2(FftComplex* buffer, const FftTables& tables);
+inline void FftTransform(FftComplex* buffer, const FftTables& tables) { kActiveKernels.fftTransform(buffer, tables); }
 
 }  // namespace VornMultiZodivEruverter
 

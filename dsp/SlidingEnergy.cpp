@@ -1,4 +1,4 @@
-#include "component/SlidingEnergy.h"
+#include "dsp/SlidingEnergy.h"
 
 #include <new>
 

@@ -4,13 +4,15 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "converter/Fft.h"
-#include "converter/FftKernels.h"
+#include "dsp/Fft.h"
+#include "dsp/FftKernels.h"
+#include "tests/dsp/KernelCheck.h"
 
 namespace VornTest {
 namespace {
@@ -116,9 +118,10 @@ float Tone(std::mt19937& random, int n) {
 }
 float Zero(std::mt19937&, int n) { return n == 2 ? -0.0f : 0.0f; }
 
-TEST(Fft, KernelsGiveTheRecurrenceTransformBitForBit) {
-    static constexpr InputCase kCases[] = {{"uniform", &Uniform}, {"large", &Large},   {"small", &Small},
-                                           {"mixed", &MixedExponents}, {"tone", &Tone}, {"zero", &Zero}};
+constexpr InputCase kCases[] = {{"uniform", &Uniform},     {"large", &Large}, {"small", &Small},
+                                {"mixed", &MixedExponents}, {"tone", &Tone},   {"zero", &Zero}};
+
+TEST(Fft, ReferenceGivesTheRecurrenceTransformBitForBit) {
     FftTables tables;
     FftFillTables(&tables);
     std::vector<std::pair<double, double>> twiddles;
@@ -127,9 +130,6 @@ TEST(Fft, KernelsGiveTheRecurrenceTransformBitForBit) {
     std::vector<FftComplex> input(CFft::kSize);
     std::vector<FftComplex> expected(CFft::kSize);
     std::vector<FftComplex> scalar(CFft::kSize);
-    // One point more, so that the vector kernel also runs on a buffer that
-    // starts 8 bytes past a 16-byte boundary.
-    std::vector<FftComplex> vector(CFft::kSize + 1);
     std::vector<FftComplex> member(CFft::kSize);
     for (const InputCase& c : kCases) {
         for (int round = 0; round < 2; ++round) {
@@ -140,15 +140,11 @@ TEST(Fft, KernelsGiveTheRecurrenceTransformBitForBit) {
             RecurrenceTransform(expected.data(), twiddles);
             scalar = input;
             FftTransformScalar(scalar.data(), tables);
-            FftComplex* shifted = vector.data() + round;
-            std::copy(input.begin(), input.end(), shifted);
-            FftTransformVector(shifted, tables);
             member = input;
             fft.Transform(member.data());
             ASSERT_EQ(fft.GetStatus(), CFft::kOk);
             const size_t bytes = sizeof(FftComplex) * CFft::kSize;
             EXPECT_EQ(std::memcmp(scalar.data(), expected.data(), bytes), 0);
-            EXPECT_EQ(std::memcmp(shifted, expected.data(), bytes), 0);
             EXPECT_EQ(std::memcmp(member.data(), expected.data(), bytes), 0);
             // The transform really ran: not the input, and finite throughout.
             EXPECT_NE(std::memcmp(expected.data(), input.data(), bytes), 0);
@@ -161,6 +157,40 @@ TEST(Fft, KernelsGiveTheRecurrenceTransformBitForBit) {
     for (int32_t k = 1; k < CFft::kSize; ++k) {
         EXPECT_EQ(tables.twiddleRe[k], twiddles[k - 1].first) << k;
         EXPECT_EQ(tables.twiddleIm[k], twiddles[k - 1].second) << k;
+    }
+}
+
+// The transform has one length; the SSE2 kernel meets every input kind at
+// every float offset within 16 bytes and gives the reference's bits, also
+// beside the smallest subnormals and signed zeros.
+TEST(Fft, Sse2KernelEqualsTheReferenceForEveryInputAndOffset) {
+    const DspKernels* sse2 = Sse2Kernels();
+    if (!sse2) GTEST_SKIP() << "no SSE2 kernels on this target";
+    FftTables tables;
+    FftFillTables(&tables);
+    std::mt19937 random(13);
+    std::vector<FftComplex> input(CFft::kSize);
+    std::vector<FftComplex> reference(CFft::kSize);
+    const size_t bytes = sizeof(FftComplex) * CFft::kSize;
+    for (const InputCase& c : kCases) {
+        for (size_t offset = 0; offset < 16; offset += sizeof(float)) {
+            for (int round = 0; round < 4; ++round) {
+                SCOPED_TRACE(std::string(c.name) + " offset " + std::to_string(offset) + " round " + std::to_string(round));
+                for (int n = 0; n < CFft::kSize; ++n) input[n] = {c.value(random, 2 * n), c.value(random, 2 * n + 1)};
+                if (round == 3) {
+                    input[5].re = std::numeric_limits<float>::denorm_min();
+                    input[700].im = -std::numeric_limits<float>::denorm_min();
+                    input[701] = {-0.0f, 0.0f};
+                    input[900] = {-0.0f, -0.0f};
+                }
+                reference = input;
+                FftTransformScalar(reference.data(), tables);
+                VornTest::OffsetBuffer<FftComplex> kernel(CFft::kSize, offset);
+                std::memcpy(kernel.data(), input.data(), bytes);
+                sse2->fftTransform(kernel.data(), tables);
+                ASSERT_EQ(std::memcmp(kernel.data(), reference.data(), bytes), 0);
+            }
+        }
     }
 }
 
