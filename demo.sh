@@ -4,7 +4,7 @@
 # `vorn demo` (e.g. --plot demo.svg, --keep DIR).
 set -euo pipefail
 cd "$(dirname "$0")"
-bash cmake/install-deps.sh
+bash cmake/install-deps.sh demo
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVORN_BUILD_TESTS=OFF -DVORN_BUILD_BENCH=OFF >/dev/null
 cmake --build build/release -j "$(nproc)" --target vorn_cli >/dev/null
 exec build/release/vorn demo "$@"

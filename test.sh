@@ -38,3 +38,13 @@ rm -rf build/wine/wine-results
 run_suite build/wine -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_BUILD_BENCH=OFF
 bash cmake/wine-summary.sh build/wine/wine-results
+
+echo "== Windows zip"
+rm -rf build/wine/package
+(cd build/wine && cpack -G ZIP -B package >/dev/null)
+zip=$(ls build/wine/package/vorn-*.zip)
+listing=$(python3 -m zipfile -l "$zip")
+for file in bin/vorn.dll lib/vorn.lib include/vorn/VornComponent.h; do
+  grep -q "$file" <<<"$listing" || { echo "the zip lacks $file" >&2; exit 1; }
+done
+echo "$(basename "$zip"): vorn.dll, vorn.lib and the headers"

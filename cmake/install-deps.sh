@@ -3,15 +3,23 @@
 # the native toolchain and test libraries, and for the Windows build the
 # MinGW-w64 i686 cross compiler, GoogleTest's sources and Wine with its 32-bit
 # part (wine32 comes from the i386 architecture, added here when missing).
-# With "native" only the first group. Needs root (dpkg, apt-get) only when
-# something is missing.
+# "demo" takes only what building and running the tool needs (compiler,
+# CMake, FFmpeg's development packages, the tool's libraries), "native" adds
+# the native test libraries, and the default adds the Windows group. Needs
+# root (dpkg, apt-get) only when something is missing.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+group=${1:-all}
+packages=(build-essential cmake pkg-config)
 # The media conversion library (codec/) and the command-line tool (host/), Linux only.
 packages+=(libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev)
-packages+=(libcli11-dev nlohmann-json3-dev ffmpeg)
-if [ "${1:-all}" != native ]; then
+packages+=(libcli11-dev nlohmann-json3-dev)
+# The tests make their media with FFmpeg's command-line tool; the demo writes
+# its recording through the libraries.
+if [ "$group" != demo ]; then
+  packages+=(ffmpeg libgtest-dev libgmock-dev libbenchmark-dev)
+fi
+if [ "$group" = all ]; then
   packages+=(g++-mingw-w64-i686-posix googletest wine wine32:i386)
 fi
 

@@ -34,6 +34,7 @@ int ParseCommandLine(int argc, char** argv, Options* options) {
     CLI::App app{"vorn: finds programme content, pauses, advertising blocks, tempo and beats in recordings.",
                  "vorn"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("vorn ") + VORN_VERSION);
 
     CLI::App* find = app.add_subcommand("find", "Find the content segments of a recording and rate them");
     find->add_option("FILE", options->file, "The recording (not needed with --load-state)");
@@ -67,6 +68,9 @@ int ParseCommandLine(int argc, char** argv, Options* options) {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::fputs(app.help().c_str(), stdout);
+        return kExitOk;
+    } catch (const CLI::CallForVersion& version) {
+        std::printf("%s\n", version.what());
         return kExitOk;
     } catch (const CLI::CallForAllHelp&) {
         std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
