@@ -5,6 +5,7 @@
 #include <new>
 
 #include "component/AutoCleaner.h"
+#include "component/FormatBounds.h"
 #include "platform/DebugOutput.h"
 #include "converter/Fft.h"
 #include "VornDirectShow.h"
@@ -128,7 +129,11 @@ IZulError* CAudioDataContainer::ParseSource(const void* source, uint32_t option,
     IZulError* openError = manager->OpenSource(source, option, &opened, 0);
     manager->Release();
     CAutoCleaner cleaner;
-    cleaner.AddObject(opened);
+    if (!cleaner.AddObject(opened)) {
+        opened->Release();
+        if (openError) return openError;
+        return MakeError(ErrNoResource, kContainerSource, VORN_TEXT("cannot open source"));
+    }
     if (openError) return openError;
     if (!opened) return MakeError(ErrExternalFailure, kContainerSource, VORN_TEXT("cannot open source"));
 
@@ -146,7 +151,7 @@ IZulError* CAudioDataContainer::ParseSource(const void* source, uint32_t option,
     if (mediaType->majorType != VornCom::MEDIATYPE_Audio) return ExtractorError(VORN_TEXT("invalid media type"));
     if (IZulError* formatError = opened->GetWaveFormat(&m_waveFormat, sizeof m_waveFormat)) return formatError;
     // Frames are counted in channels and record times in samples per second.
-    if (m_waveFormat.channels == 0 || m_waveFormat.samplesPerSec == 0) {
+    if (m_waveFormat.channels == 0 || m_waveFormat.samplesPerSec == 0 || !WithinBounds(m_waveFormat)) {
         return ExtractorError(VORN_TEXT("invalid wave format"));
     }
     if (IZulError* seekError = opened->Seek(start)) return seekError;
@@ -224,13 +229,19 @@ bool CAudioDataContainer::ExtendSource(IConvertSource* source, int64_t end) {
         VornPlatform::DebugOutput(VORN_TEXT("cannot get interface \n"));
         return false;
     }
-    cleaner.AddObject(graph);
+    if (!cleaner.AddObject(graph)) {
+        graph->Release();
+        return false;
+    }
     IEnumFilters* filters = nullptr;
     if (graph->EnumFilters(&filters) != kSOk || !filters) {
         VornPlatform::DebugOutput(VORN_TEXT("cannot get filter enumerator \n"));
         return false;
     }
-    cleaner.AddObject(filters);
+    if (!cleaner.AddObject(filters)) {
+        filters->Release();
+        return false;
+    }
     IBaseFilter* sourceFilter = nullptr;
     for (;;) {
         IBaseFilter* filter = nullptr;
@@ -250,26 +261,41 @@ bool CAudioDataContainer::ExtendSource(IConvertSource* source, int64_t end) {
         VornPlatform::DebugOutput(VORN_TEXT("cannot find brel source filter \n"));
         return false;
     }
-    cleaner.AddObject(sourceFilter);
+    if (!cleaner.AddObject(sourceFilter)) {
+        sourceFilter->Release();
+        return false;
+    }
     IEnumPins* pins = nullptr;
     if (sourceFilter->EnumPins(&pins) != kSOk || !pins) return false;
-    cleaner.AddObject(pins);
+    if (!cleaner.AddObject(pins)) {
+        pins->Release();
+        return false;
+    }
     IPin* pin = nullptr;
     uint32_t fetched = 0;
     if (pins->Next(1, &pin, &fetched) != kSOk || !pin) return false;
-    cleaner.AddObject(pin);
+    if (!cleaner.AddObject(pin)) {
+        pin->Release();
+        return false;
+    }
     IPin* downstream = nullptr;
     if (pin->ConnectedTo(&downstream) != kSOk || !downstream) {
         VornPlatform::DebugOutput(VORN_TEXT("cannot get connected filter \n"));
         return false;
     }
-    cleaner.AddObject(downstream);
+    if (!cleaner.AddObject(downstream)) {
+        downstream->Release();
+        return false;
+    }
     ISourceEndTime* endTime = nullptr;
     if (sourceFilter->QueryInterface(IID_ISourceEndTime, reinterpret_cast<void**>(&endTime)) != kSOk || !endTime) {
         VornPlatform::DebugOutput(VORN_TEXT("cannot get interface \n"));
         return false;
     }
-    cleaner.AddObject(endTime);
+    if (!cleaner.AddObject(endTime)) {
+        endTime->Release();
+        return false;
+    }
     if (graph->Disconnect(pin) != kSOk) {
         VornPlatform::DebugOutput(VORN_TEXT("cannot disconnect pins \n"));
         return false;

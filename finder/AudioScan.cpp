@@ -5,6 +5,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/TimeMath.h"
+#include "component/FormatBounds.h"
 #include "component/SlidingEnergy.h"
 #include "component/Timer.h"
 #include "VornFinder.h"
@@ -49,7 +50,7 @@ IZulError* AudioScan(IConvertSource* source, int64_t start, int64_t end, CVornLi
 
     // Without a channel there are no frames, and below 10 samples per second
     // there is no 100-ms window.
-    if (format.channels == 0 || format.samplesPerSec < 10) {
+    if (format.channels == 0 || format.samplesPerSec < 10 || !WithinBounds(format)) {
         return MakeError(ErrInvalidArgument, kSource, VORN_TEXT("invalid audio format"));
     }
     const int64_t sampleRate = format.samplesPerSec;

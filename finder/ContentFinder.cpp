@@ -100,7 +100,10 @@ IZulError* CVornContentFinder::GetContent(double sensitivity, int32_t mode, IVor
 
     CAutoCleaner cleaner;
     auto* segments = new CVornList(sizeof(ContentSegment));
-    cleaner.AddObject(segments);
+    if (!cleaner.AddObject(segments)) {
+        segments->Release();
+        return MakeError(ErrNoResource, source, VORN_TEXT("cannot create content list"));
+    }
     IZulError* error = m_framework == FrameworkVideo
                            ? FindVideoSegments(m_rawList, segments, mode, sensitivity * 5.0)
                            : FindAudioSegments(m_rawList, segments, mode, sensitivity, m_framework);
