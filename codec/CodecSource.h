@@ -12,6 +12,7 @@ struct AVCodec;
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
+struct AVInputFormat;
 struct AVPacket;
 struct AVStream;
 struct SwrContext;
@@ -21,9 +22,12 @@ namespace VornMultiZodivEruverter {
 
 class CVornCodecSource final : public IConvertSource {
 public:
-    // Opens the best audio (video false) or video stream of the file at
-    // `path` (UTF-8). null and *out set, or an error object and *out null.
-    static IZulError* Open(const std::string& path, bool video, CVornCodecSource** out);
+    // Opens the best audio (video false) or video stream of the local file
+    // at `path` (UTF-8). Without `allowReferences` a format that may name
+    // other files or URLs (a playlist, a concatenation list, an image
+    // sequence) is refused before anything it names is opened. null and
+    // *out set, or an error object and *out null.
+    static IZulError* Open(const std::string& path, bool video, bool allowReferences, CVornCodecSource** out);
 
     VornCom::HResult VORN_STDCALL QueryInterface(const VornCom::IID& iid, void** out) override;
     uint32_t VORN_STDCALL AddRef() override { return static_cast<uint32_t>(++m_refs); }
@@ -47,6 +51,9 @@ private:
     CVornCodecSource(bool video, std::string path);
     virtual ~CVornCodecSource();
     IZulError* OpenFile();
+    // Refuses another protocol than the file and, unless references are
+    // allowed, a format outside the local demuxers; else the probed format.
+    IZulError* ProbeLocalFile(const AVInputFormat** format);
     // (Re)creates the decoder of the stream on `threads` threads (0: as
     // many as FFmpeg chooses); an FFmpeg error code when that fails.
     int OpenDecoder(int threads);
@@ -69,6 +76,7 @@ private:
 
     int32_t m_refs = 1;
     bool m_video;
+    bool m_allowReferences = false;
     std::string m_path;
     AVFormatContext* m_format = nullptr;
     const AVCodec* m_codec = nullptr;
