@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <thread>
 
 #include "codec/CodecError.h"
 #include "codec/CodecSample.h"
@@ -14,6 +13,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avstring.h>
+#include <libavutil/cpu.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -127,12 +127,12 @@ IZulError* CVornCodecSource::OpenFile() {
     m_frame = av_frame_alloc();
     if (!m_packet || !m_frame) return CodecError(ErrNoResource, where, "out of memory");
     // Pictures are decoded on several threads: a few cores fewer than
-    // FFmpeg's own choice (one more than there are cores), which stay with
+    // FFmpeg's own choice (one more than there are cores it may use), which stay with
     // the reader of the pictures and its host. Those threads start with the
     // first picture asked for (a decoder on one thread checks the stream
     // here): threads that idled since the file was opened are slow to get
     // cores again, as after the audio scan of the audio-video framework.
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int cores = av_cpu_count();  // the cores this process may run on
     m_decoderThreads = m_video && cores > 4 ? cores - 3 : 0;
     result = OpenDecoder(m_video ? 1 : m_decoderThreads);
     if (result == AVERROR(ENOMEM)) return CodecError(ErrNoResource, where, "out of memory");
@@ -194,6 +194,11 @@ IZulError* CVornCodecSource::SetUpAudio() {
     if (channels <= 0 || channels > 64 || rate <= 0) {
         return CodecError(ErrInvalidArgument, "CVornCodecSource::Open", "invalid audio format in '" + m_path + "'");
     }
+    if (static_cast<uint32_t>(rate) > VornCom::kMaxSamplesPerSec) {
+        return CodecError(ErrInvalidArgument, "CVornCodecSource::Open",
+                          "refused '" + m_path + "': " + std::to_string(rate) + " samples per second lie beyond the " +
+                              "supported " + std::to_string(VornCom::kMaxSamplesPerSec));
+    }
     m_wave.formatTag = 1;
     m_wave.channels = static_cast<uint16_t>(channels);
     m_wave.samplesPerSec = static_cast<uint32_t>(rate);
@@ -217,6 +222,14 @@ IZulError* CVornCodecSource::SetUpVideo() {
     const int height = m_decoder->height;
     if (width <= 0 || height <= 0) {
         return CodecError(ErrInvalidArgument, "CVornCodecSource::Open", "invalid picture size in '" + m_path + "'");
+    }
+    if (width > VornCom::kMaxPictureSide || height > VornCom::kMaxPictureSide ||
+        int64_t{width} * height > VornCom::kMaxPicturePixels) {
+        return CodecError(ErrInvalidArgument, "CVornCodecSource::Open",
+                          "refused '" + m_path + "': pictures of " + std::to_string(width) + " x " +
+                              std::to_string(height) + " lie beyond the supported " +
+                              std::to_string(VornCom::kMaxPictureSide) + " pixels a side and " +
+                              std::to_string(VornCom::kMaxPicturePixels) + " pixels");
     }
     const int64_t chroma = int64_t{(width + 1) / 2} * ((height + 1) / 2);
     const int64_t pictureBytes = int64_t{width} * height + 2 * chroma;
