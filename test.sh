@@ -2,7 +2,9 @@
 # Installs what is missing, then builds and runs every test three times: a
 # normal build, one with AddressSanitizer and UndefinedBehaviorSanitizer,
 # where any report fails the run, and the 32-bit Windows DLL with its test
-# programs cross-built with MinGW-w64 and run under Wine.
+# programs cross-built with MinGW-w64 and run under Wine. Between them, the
+# tests that use threads under ThreadSanitizer and a short run of every
+# fuzz harness (fuzz/run.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 bash cmake/install-deps.sh
@@ -25,6 +27,14 @@ echo "== sanitizer build"
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVORN_SANITIZE=ON -DVORN_BUILD_BENCH=OFF
 )
+
+echo "== ThreadSanitizer build (the tests labelled tsan)"
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_TSAN=ON -DVORN_BUILD_BENCH=OFF
+cmake --build build/tsan -j "$jobs" --target vorn_tsan_tests
+ctest --test-dir build/tsan -L tsan --output-on-failure -j "$jobs"
+
+echo "== fuzz harnesses, 12 s each"
+JOBS=$jobs bash fuzz/run.sh 12
 
 echo "== Windows build (i686 DLL) under Wine"
 # A fresh Wine prefix for this run, booted once; its server stays up between

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "analyzer/AnalyzerProperties.h"
+#include "component/FormatBounds.h"
 #include "sampling/AudioDataAnalyzer.h"
 #include "detectors/BlackSceneDetector.h"
 #include "sampling/BlockVideoAnalyzer.h"
@@ -106,7 +107,8 @@ HResult CVornContentAnalyzer::MakeStages() {
 
 HResult CVornContentAnalyzer::CheckVideoFormat(const VornCom::VIDEOINFOHEADER2* format) {
     if (!format) return VornCom::kEInvalidArg;
-    return format->bmiHeader.compression == VornCom::kFourccYV12 ? VornCom::kSOk : VornCom::kEInvalidArg;
+    return format->bmiHeader.compression == VornCom::kFourccYV12 && WithinBounds(*format) ? VornCom::kSOk
+                                                                                         : VornCom::kEInvalidArg;
 }
 
 HResult CVornContentAnalyzer::SetVideoFormat(const VornCom::VIDEOINFOHEADER2* format) {
@@ -120,7 +122,7 @@ HResult CVornContentAnalyzer::SetVideoFormat(const VornCom::VIDEOINFOHEADER2* fo
 HResult CVornContentAnalyzer::CheckAudioFormat(const VornCom::WAVEFORMATEX* format) {
     if (!format) return VornCom::kEInvalidArg;
     const bool pcm = format->formatTag == kFormatPcm || format->formatTag == kFormatExtensible;
-    return pcm && format->bitsPerSample == 16 ? VornCom::kSOk : VornCom::kEInvalidArg;
+    return pcm && format->bitsPerSample == 16 && WithinBounds(*format) ? VornCom::kSOk : VornCom::kEInvalidArg;
 }
 
 HResult CVornContentAnalyzer::SetAudioFormat(const VornCom::WAVEFORMATEX* format) {
@@ -155,6 +157,9 @@ HResult CVornContentAnalyzer::FinishAnalysis() {
 }
 
 HResult CVornContentAnalyzer::BeginVideo() {
+    // A stored format beyond the bounds is refused before anything is allocated.
+    CPropertyData<NativeVideoInfo> format;
+    if (m_bag.GetValue(&format, 0) && !WithinBounds(format.value)) return VornCom::kEInvalidArg;
     for (int32_t i = 0; i < m_videoAnalyzerCount; ++i) {
         const HResult result = m_videoAnalyzers[i]->Begin();
         if (result != VornCom::kSOk) return result;
@@ -169,6 +174,8 @@ HResult CVornContentAnalyzer::EndVideo() {
 }
 
 HResult CVornContentAnalyzer::BeginAudio() {
+    CPropertyData<NativeAudioInfo> format;
+    if (m_bag.GetValue(&format, 0) && !WithinBounds(format.value)) return VornCom::kEInvalidArg;
     for (int32_t i = 0; i < m_audioAnalyzerCount; ++i) {
         const HResult result = m_audioAnalyzers[i]->Begin();
         if (result != VornCom::kSOk) return result;

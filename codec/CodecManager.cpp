@@ -36,13 +36,13 @@ IZulError* CVornCodecManager::OpenSource(const void* source, uint32_t option, IC
     if (!out) return CodecError(ErrInvalidArgument, where, "null pointer argument");
     *out = nullptr;
     if (!source) return CodecError(ErrInvalidArgument, where, "no file name");
-    const uint32_t stream = option & ~static_cast<uint32_t>(kVornCodecReadAhead);
+    const uint32_t stream = option & ~static_cast<uint32_t>(kVornCodecReadAhead | kVornCodecAllowReferences);
     if (stream != kVornCodecAudio && stream != kVornCodecVideo) {
         return CodecError(ErrInvalidArgument, where, "invalid option " + std::to_string(option));
     }
     const std::string path = VornPlatform::ToUtf8(static_cast<const VornChar*>(source));
     CVornCodecSource* opened = nullptr;
-    IZulError* error = CVornCodecSource::Open(path, stream == kVornCodecVideo, &opened);
+    IZulError* error = CVornCodecSource::Open(path, stream == kVornCodecVideo, (option & kVornCodecAllowReferences) != 0, &opened);
     if (error) {
         if (m_sink) m_sink->OnMessage(error->GetMessage());
         return error;

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <thread>
 
 #include "codec/CodecError.h"
 #include "codec/CodecSample.h"
@@ -13,6 +12,8 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
+#include <libavutil/cpu.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -32,6 +33,17 @@ constexpr VornCom::GUID kFormatWaveFormatEx = {
     0x05589F81, 0xC356, 0x11CE, {0xBF, 0x01, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
 constexpr VornCom::GUID kFormatVideoInfo2 = {
     0xF72A76A0, 0xEB0A, 0x11D0, {0xAC, 0xE4, 0x00, 0x00, 0xC0, 0xCC, 0x16, 0xBA}};
+
+// Demuxers that read nothing but the file they are given: no playlists,
+// concatenation lists, image sequences by pattern, manifests or references
+// to other files or URLs. Any other format is refused unless the caller
+// allows references.
+constexpr const char kLocalDemuxers[] =
+    "matroska,webm,mov,mp4,m4a,3gp,3g2,mj2,avi,mpegts,mpeg,mpegvideo,flv,live_flv,asf,ogg,wav,w64,mp3,aac,"
+    "ac3,eac3,flac,h264,hevc,m4v,vc1,av1,obu,ivf,dts,dtshd,truehd,mlp,mxf,nut,aiff,caf,au,amr,amrnb,amrwb,wv,"
+    "ape,tta,tak,dv,gxf,mjpeg,rm,wtv,yuv4mpegpipe,mpc,mpc8,ogg,opus,spdif,loas,latm,xwma,voc,sox,smjpeg";
+
+bool IsLocalDemuxer(const char* name) { return name && av_match_list(name, kLocalDemuxers, ',') > 0; }
 
 std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {0};
@@ -55,9 +67,11 @@ CVornCodecSource::~CVornCodecSource() {
     avformat_close_input(&m_format);
 }
 
-IZulError* CVornCodecSource::Open(const std::string& path, bool video, CVornCodecSource** out) {
+IZulError* CVornCodecSource::Open(const std::string& path, bool video, bool allowReferences,
+                                  CVornCodecSource** out) {
     *out = nullptr;
     CVornCodecSource* source = new CVornCodecSource(video, path);
+    source->m_allowReferences = allowReferences;
     if (IZulError* error = source->OpenFile()) {
         source->Release();
         return error;
@@ -69,7 +83,14 @@ IZulError* CVornCodecSource::Open(const std::string& path, bool video, CVornCode
 IZulError* CVornCodecSource::OpenFile() {
     const char* const where = "CVornCodecSource::Open";
     const std::string quoted = "'" + m_path + "'";
-    int result = avformat_open_input(&m_format, m_path.c_str(), nullptr, nullptr);
+    const AVInputFormat* format = nullptr;
+    if (IZulError* refused = ProbeLocalFile(&format)) return refused;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    if (!m_allowReferences) av_dict_set(&options, "format_whitelist", kLocalDemuxers, 0);
+    av_dict_set(&options, "enable_drefs", "0", 0);
+    int result = avformat_open_input(&m_format, m_path.c_str(), format, &options);
+    av_dict_free(&options);
     if (result < 0) return CodecError(ErrExternalFailure, where, "cannot open " + quoted + ": " + ErrorText(result));
     result = avformat_find_stream_info(m_format, nullptr);
     if (result < 0) {
@@ -107,12 +128,12 @@ IZulError* CVornCodecSource::OpenFile() {
     m_frame = av_frame_alloc();
     if (!m_packet || !m_frame) return CodecError(ErrNoResource, where, "out of memory");
     // Pictures are decoded on several threads: a few cores fewer than
-    // FFmpeg's own choice (one more than there are cores), which stay with
+    // FFmpeg's own choice (one more than there are cores it may use), which stay with
     // the reader of the pictures and its host. Those threads start with the
     // first picture asked for (a decoder on one thread checks the stream
     // here): threads that idled since the file was opened are slow to get
     // cores again, as after the audio scan of the audio-video framework.
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int cores = av_cpu_count();  // the cores this process may run on
     m_decoderThreads = m_video && cores > 4 ? cores - 3 : 0;
     result = OpenDecoder(m_video ? 1 : m_decoderThreads);
     if (result == AVERROR(ENOMEM)) return CodecError(ErrNoResource, where, "out of memory");
@@ -129,6 +150,31 @@ IZulError* CVornCodecSource::OpenFile() {
         m_durationHns = av_rescale_q(m_stream->duration, m_stream->time_base, kHnsBase);
     }
     return m_video ? SetUpVideo() : SetUpAudio();
+}
+
+IZulError* CVornCodecSource::ProbeLocalFile(const AVInputFormat** format) {
+    const char* const where = "CVornCodecSource::Open";
+    const std::string quoted = "'" + m_path + "'";
+    const char* protocol = avio_find_protocol_name(m_path.c_str());
+    if (protocol && std::strcmp(protocol, "file") != 0) {
+        return CodecError(ErrInvalidArgument, where,
+                          "refused " + quoted + ": only local files are read, not the '" + protocol + "' protocol");
+    }
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVIOContext* io = nullptr;
+    int result = avio_open2(&io, m_path.c_str(), AVIO_FLAG_READ, nullptr, &options);
+    av_dict_free(&options);
+    if (result < 0) return CodecError(ErrExternalFailure, where, "cannot open " + quoted + ": " + ErrorText(result));
+    result = av_probe_input_buffer2(io, format, m_path.c_str(), nullptr, 0, 0);
+    avio_closep(&io);
+    if (result < 0) return CodecError(ErrExternalFailure, where, "cannot open " + quoted + ": " + ErrorText(result));
+    if (!m_allowReferences && !IsLocalDemuxer((*format)->name)) {
+        return CodecError(ErrInvalidArgument, where,
+                          "refused " + quoted + ": a '" + (*format)->name +
+                              "' file may name other files or URLs, which are not opened");
+    }
+    return nullptr;
 }
 
 int CVornCodecSource::OpenDecoder(int threads) {
@@ -148,6 +194,11 @@ IZulError* CVornCodecSource::SetUpAudio() {
     const int rate = m_decoder->sample_rate;
     if (channels <= 0 || channels > 64 || rate <= 0) {
         return CodecError(ErrInvalidArgument, "CVornCodecSource::Open", "invalid audio format in '" + m_path + "'");
+    }
+    if (static_cast<uint32_t>(rate) > VornCom::kMaxSamplesPerSec) {
+        return CodecError(ErrInvalidArgument, "CVornCodecSource::Open",
+                          "refused '" + m_path + "': " + std::to_string(rate) + " samples per second lie beyond the " +
+                              "supported " + std::to_string(VornCom::kMaxSamplesPerSec));
     }
     m_wave.formatTag = 1;
     m_wave.channels = static_cast<uint16_t>(channels);
@@ -172,6 +223,14 @@ IZulError* CVornCodecSource::SetUpVideo() {
     const int height = m_decoder->height;
     if (width <= 0 || height <= 0) {
         return CodecError(ErrInvalidArgument, "CVornCodecSource::Open", "invalid picture size in '" + m_path + "'");
+    }
+    if (width > VornCom::kMaxPictureSide || height > VornCom::kMaxPictureSide ||
+        int64_t{width} * height > VornCom::kMaxPicturePixels) {
+        return CodecError(ErrInvalidArgument, "CVornCodecSource::Open",
+                          "refused '" + m_path + "': pictures of " + std::to_string(width) + " x " +
+                              std::to_string(height) + " lie beyond the supported " +
+                              std::to_string(VornCom::kMaxPictureSide) + " pixels a side and " +
+                              std::to_string(VornCom::kMaxPicturePixels) + " pixels");
     }
     const int64_t chroma = int64_t{(width + 1) / 2} * ((height + 1) / 2);
     const int64_t pictureBytes = int64_t{width} * height + 2 * chroma;

@@ -13,6 +13,7 @@ struct AVCodec;
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
+struct AVInputFormat;
 struct AVPacket;
 struct AVStream;
 struct SwrContext;
@@ -23,9 +24,12 @@ namespace VornMultiZodivEruverter {
 // QueryInterface answers IUnknown only.
 class CVornCodecSource final : public CRefCounted<IConvertSource, QueryTable<UnknownOnly>> {
 public:
-    // Opens the best audio (video false) or video stream of the file at
-    // `path` (UTF-8). null and *out set, or an error object and *out null.
-    static IZulError* Open(const std::string& path, bool video, CVornCodecSource** out);
+    // Opens the best audio (video false) or video stream of the local file
+    // at `path` (UTF-8). Without `allowReferences` a format that may name
+    // other files or URLs (a playlist, a concatenation list, an image
+    // sequence) is refused before anything it names is opened. null and
+    // *out set, or an error object and *out null.
+    static IZulError* Open(const std::string& path, bool video, bool allowReferences, CVornCodecSource** out);
 
     const VornCom::AM_MEDIA_TYPE* GetMediaType() override { return &m_mediaType; }
     // Fails, nothing copied, when size is smaller than the format (18 or 112 bytes).
@@ -45,6 +49,9 @@ private:
     CVornCodecSource(bool video, std::string path);
     ~CVornCodecSource() override;
     IZulError* OpenFile();
+    // Refuses another protocol than the file and, unless references are
+    // allowed, a format outside the local demuxers; else the probed format.
+    IZulError* ProbeLocalFile(const AVInputFormat** format);
     // (Re)creates the decoder of the stream on `threads` threads (0: as
     // many as FFmpeg chooses); an FFmpeg error code when that fails.
     int OpenDecoder(int threads);
@@ -66,6 +73,7 @@ private:
     bool ConfigureResampler();
 
     bool m_video;
+    bool m_allowReferences = false;
     std::string m_path;
     AVFormatContext* m_format = nullptr;
     const AVCodec* m_codec = nullptr;

@@ -13,10 +13,12 @@ CAutoCleaner::~CAutoCleaner() {
 }
 
 template <class T>
-void CAutoCleaner::Push(Register<T>& reg, T item) {
-    if (!item) return;
+bool CAutoCleaner::Push(Register<T>& reg, T item) {
+    if (!item) return true;
     auto* node = new (std::nothrow) Node<T>{item, reg.head};
-    if (node) reg.head = node;
+    if (!node) return false;
+    reg.head = node;
+    return true;
 }
 
 template <class T, class Dispose>
@@ -32,9 +34,15 @@ void CAutoCleaner::Drain(Register<T>& reg, Dispose dispose) {
     reg.count = 0;
 }
 
-void CAutoCleaner::AddObject(VornCom::IUnknown* object) { Push(m_objects, object); }
-void CAutoCleaner::AddBlock(uint8_t* block) { Push(m_blocks, block); }
-void CAutoCleaner::AddFile(std::FILE* file) { Push(m_files, file); }
+bool CAutoCleaner::AddObject(VornCom::IUnknown* object) { return Push(m_objects, object); }
+
+bool CAutoCleaner::AddObjectOrRelease(VornCom::IUnknown* object) {
+    if (Push(m_objects, object)) return true;
+    object->Release();
+    return false;
+}
+bool CAutoCleaner::AddBlock(uint8_t* block) { return Push(m_blocks, block); }
+bool CAutoCleaner::AddFile(std::FILE* file) { return Push(m_files, file); }
 
 void CAutoCleaner::ReleaseObjects() {
     Drain(m_objects, [](VornCom::IUnknown* object) { object->Release(); });

@@ -19,11 +19,16 @@ public:
     CAutoCleaner& operator=(const CAutoCleaner&) = delete;
 
     // Takes over one reference the caller owns (no AddRef). Objects are
-    // released most recently registered first. Null is ignored.
-    void AddObject(VornCom::IUnknown* object);
+    // released most recently registered first. Null is ignored. false when
+    // no node could be allocated for it: the item is then not registered and
+    // stays the caller's to dispose of.
+    bool AddObject(VornCom::IUnknown* object);
+    // AddObject, and when no node could be had the object is released at once:
+    // false then, and the caller must no longer use it.
+    bool AddObjectOrRelease(VornCom::IUnknown* object);
     // A block from operator new[] and a stream from fopen, likewise.
-    void AddBlock(uint8_t* block);
-    void AddFile(std::FILE* file);
+    bool AddBlock(uint8_t* block);
+    bool AddFile(std::FILE* file);
 
     void ReleaseObjects();
     void FreeBlocks();
@@ -42,7 +47,7 @@ private:
     };
 
     template <class T>
-    static void Push(Register<T>& reg, T item);
+    static bool Push(Register<T>& reg, T item);
     template <class T, class Dispose>
     static void Drain(Register<T>& reg, Dispose dispose);
 

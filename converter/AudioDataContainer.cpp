@@ -6,6 +6,7 @@
 
 #include "component/AutoCleaner.h"
 #include "component/SamplePump.h"
+#include "component/FormatBounds.h"
 #include "platform/DebugOutput.h"
 #include "dsp/Fft.h"
 #include "VornDirectShow.h"
@@ -167,7 +168,7 @@ VornCom::IBaseFilter* FindSourceFilter(VornCom::IGraphBuilder* graph, CAutoClean
         VornPlatform::DebugOutput(VORN_TEXT("cannot get filter enumerator \n"));
         return nullptr;
     }
-    cleaner.AddObject(filters);
+    if (!cleaner.AddObjectOrRelease(filters)) return nullptr;
     IBaseFilter* sourceFilter = nullptr;
     for (;;) {
         IBaseFilter* filter = nullptr;
@@ -187,7 +188,7 @@ VornCom::IBaseFilter* FindSourceFilter(VornCom::IGraphBuilder* graph, CAutoClean
         VornPlatform::DebugOutput(VORN_TEXT("cannot find brel source filter \n"));
         return nullptr;
     }
-    cleaner.AddObject(sourceFilter);
+    if (!cleaner.AddObjectOrRelease(sourceFilter)) return nullptr;
     return sourceFilter;
 }
 
@@ -198,23 +199,23 @@ bool ReconnectWithEndTime(VornCom::IGraphBuilder* graph, VornCom::IBaseFilter* s
     using namespace VornCom;
     IEnumPins* pins = nullptr;
     if (sourceFilter->EnumPins(&pins) != kSOk || !pins) return false;
-    cleaner.AddObject(pins);
+    if (!cleaner.AddObjectOrRelease(pins)) return false;
     IPin* pin = nullptr;
     uint32_t fetched = 0;
     if (pins->Next(1, &pin, &fetched) != kSOk || !pin) return false;
-    cleaner.AddObject(pin);
+    if (!cleaner.AddObjectOrRelease(pin)) return false;
     IPin* downstream = nullptr;
     if (pin->ConnectedTo(&downstream) != kSOk || !downstream) {
         VornPlatform::DebugOutput(VORN_TEXT("cannot get connected filter \n"));
         return false;
     }
-    cleaner.AddObject(downstream);
+    if (!cleaner.AddObjectOrRelease(downstream)) return false;
     ISourceEndTime* endTime = nullptr;
     if (sourceFilter->QueryInterface(IID_ISourceEndTime, reinterpret_cast<void**>(&endTime)) != kSOk || !endTime) {
         VornPlatform::DebugOutput(VORN_TEXT("cannot get interface \n"));
         return false;
     }
-    cleaner.AddObject(endTime);
+    if (!cleaner.AddObjectOrRelease(endTime)) return false;
     if (graph->Disconnect(pin) != kSOk) {
         VornPlatform::DebugOutput(VORN_TEXT("cannot disconnect pins \n"));
         return false;
@@ -245,7 +246,11 @@ IZulError* CAudioDataContainer::ParseSource(const void* source, uint32_t option,
     IZulError* openError = manager->OpenSource(source, option, &opened, 0);
     manager->Release();
     CAutoCleaner cleaner;
-    cleaner.AddObject(opened);
+    if (!cleaner.AddObject(opened)) {
+        opened->Release();
+        if (openError) return openError;
+        return MakeError(ErrNoResource, kContainerSource, VORN_TEXT("cannot open source"));
+    }
     if (openError) return openError;
     if (!opened) return MakeError(ErrExternalFailure, kContainerSource, VORN_TEXT("cannot open source"));
 
@@ -263,7 +268,7 @@ IZulError* CAudioDataContainer::ParseSource(const void* source, uint32_t option,
     if (mediaType->majorType != VornCom::MEDIATYPE_Audio) return ExtractorError(VORN_TEXT("invalid media type"));
     if (IZulError* formatError = opened->GetWaveFormat(&m_waveFormat, sizeof m_waveFormat)) return formatError;
     // Frames are counted in channels and record times in samples per second.
-    if (m_waveFormat.channels == 0 || m_waveFormat.samplesPerSec == 0) {
+    if (m_waveFormat.channels == 0 || m_waveFormat.samplesPerSec == 0 || !WithinBounds(m_waveFormat)) {
         return ExtractorError(VORN_TEXT("invalid wave format"));
     }
     if (IZulError* seekError = opened->Seek(start)) return seekError;
@@ -292,7 +297,7 @@ bool CAudioDataContainer::ExtendSource(IConvertSource* source, int64_t end) {
         VornPlatform::DebugOutput(VORN_TEXT("cannot get interface \n"));
         return false;
     }
-    cleaner.AddObject(graph);
+    if (!cleaner.AddObjectOrRelease(graph)) return false;
     IBaseFilter* sourceFilter = FindSourceFilter(graph, cleaner);
     if (!sourceFilter) return false;
     if (!ReconnectWithEndTime(graph, sourceFilter, end, cleaner)) return false;

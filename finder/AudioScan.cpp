@@ -5,6 +5,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/TimeMath.h"
+#include "component/FormatBounds.h"
 #include "component/SamplePump.h"
 #include "dsp/SlidingEnergy.h"
 #include "component/Timer.h"
@@ -127,7 +128,7 @@ IZulError* CheckArguments(IConvertSource* source, CVornList* rawList) {
 IZulError* ReadAudioFormat(IConvertSource* source, VornCom::WAVEFORMATEX* format) {
     std::memset(format, 0, sizeof *format);
     if (IZulError* ignored = source->GetWaveFormat(format, sizeof *format)) ignored->Release();
-    if (format->channels == 0 || format->samplesPerSec < kMinSampleRate) {
+    if (format->channels == 0 || format->samplesPerSec < kMinSampleRate || !WithinBounds(*format)) {
         return MakeError(ErrInvalidArgument, kSource, VORN_TEXT("invalid audio format"));
     }
     return nullptr;

@@ -103,7 +103,9 @@ IZulError* CVornContentFinder::GetContent(double sensitivity, int32_t mode, IVor
         CAutoCleaner cleaner;
         auto* segments = new (std::nothrow) CVornList(sizeof(ContentSegment));
         if (!segments) return MakeError(ErrNoResource, source, VORN_TEXT("cannot create content list"));
-        cleaner.AddObject(segments);
+        if (!cleaner.AddObjectOrRelease(segments)) {
+            return MakeError(ErrNoResource, source, VORN_TEXT("cannot create content list"));
+        }
         IZulError* error = m_framework == FrameworkVideo
                                ? FindVideoSegments(m_rawList, segments, mode, sensitivity * 5.0)
                                : FindAudioSegments(m_rawList, segments, mode, sensitivity, m_framework);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "finder/ContinuityPredictionError.h"
+#include "component/FormatBounds.h"
 #include "dsp/SumBytes.h"
 #include "component/ZulError.h"
 
@@ -55,7 +56,7 @@ IZulError* CVornSceneDetector::Initialize(int32_t width, int32_t height) {
     const VornChar* const source = VORN_TEXT("CVornSceneDetector::Initialize");
     Reset();
     const int64_t pixels = int64_t{width} * height;
-    if (width < 1 || height < 1 || pixels > std::numeric_limits<int32_t>::max()) {
+    if (width < 1 || height < 1 || pixels > std::numeric_limits<int32_t>::max() || !PictureWithinBounds(width, height)) {
         return MakeError(ErrInvalidArgument, source, VORN_TEXT("invalid resolution"));
     }
     m_pixelCount = static_cast<int32_t>(pixels);

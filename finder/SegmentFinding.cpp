@@ -179,11 +179,14 @@ IZulError* FindAudioSegments(CVornList* raw, CVornList* output, int32_t mode, do
     CVornList* working = output;
     if (mode > 1) {
         working = new (std::nothrow) CVornList(sizeof(ContentSegment));
+        if (working && !cleaner.AddObject(working)) {
+            working->Release();
+            working = nullptr;
+        }
         if (!working) {
             return MakeError(ErrNoResource, VORN_TEXT("CVornConentFinder::FindAudioSegments"),
                              VORN_TEXT("cannot create audio segment list"));
         }
-        cleaner.AddObject(working);
     }
 
     CutAtLowScores(*raw, threshold, *working);

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,8 +21,9 @@ using VornMultiZodivEruverter::kHnsPerSecond;
 
 int64_t ToHns(double seconds) { return static_cast<int64_t>(std::llround(seconds * kHnsPerSecond)); }
 
-// Prints the error object as one line and releases it; the exit status it calls for.
-int ReportError(const Channels& channels, IZulError* error) {
+// Prints the error object as one line and releases it; the exit status it
+// calls for, or `status` when given.
+int ReportError(const Channels& channels, IZulError* error, int status = -1) {
     const int32_t code = error->GetCode();
     const std::string source = VornPlatform::ToUtf8(error->GetSource());
     const std::string message = VornPlatform::ToUtf8(error->GetMessage());
@@ -30,8 +33,46 @@ int ReportError(const Channels& channels, IZulError* error) {
         return kExitUserBreak;
     }
     std::fprintf(channels.err, "vorn: error %d %s: %s\n", code, source.c_str(), message.c_str());
+    if (status >= 0) return status;
     return source.rfind("CVornCodec", 0) == 0 ? kExitBadInput : kExitAnalysisFailed;
 }
+
+// The input lacks what the command needs: one line, kExitBadInput.
+int NothingToAnalyse(const Channels& channels, const std::string& what) {
+    std::fprintf(channels.err, "vorn: %s\n", what.c_str());
+    return kExitBadInput;
+}
+
+// A source that counts the samples it hands out, so that a scan that saw
+// none tells the input lacks the stream rather than that the analysis failed.
+class CountingSource final : public IConvertSource {
+public:
+    explicit CountingSource(IConvertSource* inner) : m_inner(inner) {}
+    int64_t Samples() const { return m_samples; }
+
+    VornCom::HResult VORN_STDCALL QueryInterface(const VornCom::IID& iid, void** out) override {
+        return m_inner->QueryInterface(iid, out);
+    }
+    uint32_t VORN_STDCALL AddRef() override { return 2; }
+    uint32_t VORN_STDCALL Release() override { return 1; }
+    const VornCom::AM_MEDIA_TYPE* GetMediaType() override { return m_inner->GetMediaType(); }
+    IZulError* GetWaveFormat(void* destination, int32_t size) override {
+        return m_inner->GetWaveFormat(destination, size);
+    }
+    IZulError* Seek(int64_t start) override { return m_inner->Seek(start); }
+    void Stop() override { m_inner->Stop(); }
+    IConvertSample* GetNextSample() override {
+        IConvertSample* sample = m_inner->GetNextSample();
+        if (sample) ++m_samples;
+        return sample;
+    }
+    int64_t GetDuration() override { return m_inner->GetDuration(); }
+    int32_t IsUncompressed() override { return m_inner->IsUncompressed(); }
+
+private:
+    IConvertSource* m_inner;
+    int64_t m_samples = 0;
+};
 
 template <class Interface>
 struct Released {
@@ -103,7 +144,20 @@ int RunFind(const Options& options, const Channels& channels, FindResult* result
 
     IZulError* scanError = nullptr;
     if (!options.loadState.empty()) {
-        scanError = finder.object->LoadState(VornPlatform::FromUtf8(options.loadState).c_str());
+        if (std::FILE* file = std::fopen(options.loadState.c_str(), "rb")) {
+            std::fclose(file);
+        } else {
+            return NothingToAnalyse(channels, "cannot open the state file '" + options.loadState +
+                                                  "': " + std::strerror(errno));
+        }
+        // A state file that cannot be read is an input that cannot be decoded.
+        if (IZulError* error = finder.object->LoadState(VornPlatform::FromUtf8(options.loadState).c_str())) {
+            return ReportError(channels, error, kExitBadInput);
+        }
+        // A count of 4 bytes and no record.
+        if (finder.object->GetStateSize() <= 4) {
+            return NothingToAnalyse(channels, "the state file '" + options.loadState + "' holds no scan to analyse");
+        }
     } else {
         Released<IConvertSource> audio;
         Released<IConvertSource> video;
@@ -117,13 +171,15 @@ int RunFind(const Options& options, const Channels& channels, FindResult* result
             video.object = libraries.OpenSource(options.file, kVornCodecVideo | kVornCodecReadAhead, &error);
             if (error) return ReportError(channels, error);
         }
+        CountingSource countedAudio(audio.object ? audio.object : video.object);
+        CountingSource countedVideo(video.object ? video.object : audio.object);
         // Both sources are required: a framework that reads one stream gets it twice.
-        IConvertSource* videoSource = video.object ? video.object : audio.object;
-        IConvertSource* audioSource = audio.object ? audio.object : video.object;
+        IConvertSource* videoSource = &countedVideo;
+        IConvertSource* audioSource = &countedAudio;
         const int64_t duration = videoSource->GetDuration();
         const int64_t start = ToHns(options.startSeconds);
         const int64_t end = options.endSeconds ? ToHns(*options.endSeconds) : duration > 0 ? duration : INT64_MAX / 4;
-        if (start >= end) {
+        if (start >= end || (duration > 0 && start >= duration)) {
             std::fprintf(channels.err, "vorn: --start lies at or beyond the end of the file\n");
             return kExitUsage;
         }
@@ -132,10 +188,19 @@ int RunFind(const Options& options, const Channels& channels, FindResult* result
         scanError = finder.object->AnalyzeContent(videoSource, audioSource, start, end,
                                                   framework == FrameworkAudioVideo ? 1 : 0, &progress);
         progress.Finish();
-        // After a break the finder keeps what it scanned; so does the state file.
-        if ((!scanError || scanError->GetCode() == ErrUserBreak) && !options.saveState.empty()) {
-            if (IZulError* error = finder.object->SaveState(VornPlatform::FromUtf8(options.saveState).c_str())) {
-                if (scanError) scanError->Release();
+        if (!scanError && !BreakRequested()) {
+            const bool audioRead = countedAudio.Samples() > 0;
+            const bool picturesRead = countedVideo.Samples() > 0;
+            if (framework != FrameworkVideo && !audioRead) {
+                return NothingToAnalyse(channels, "'" + options.file + "' holds no audio to analyse in the region");
+            }
+            if (framework != FrameworkAudio && !picturesRead) {
+                return NothingToAnalyse(channels, "'" + options.file + "' holds no pictures to analyse in the region");
+            }
+        }
+        // The state file is written only after a complete scan.
+        if (!scanError && !BreakRequested() && channels.state) {
+            if (IZulError* error = finder.object->SaveState(VornPlatform::FromUtf8(channels.state->Path()).c_str())) {
                 ReportError(channels, error);
                 return kExitOutputFailed;
             }
@@ -167,6 +232,18 @@ int RunBeats(const Options& options, const Channels& channels, BeatResult* resul
 
     result->file = options.file;
     result->sensitivity = options.sensitivity.value_or(0.5);
+    // The detector opens the file itself and takes an empty region for a bad
+    // one: a first sample of the region, read here, tells an input without audio.
+    {
+        IZulError* error = nullptr;
+        Released<IConvertSource> probe;
+        probe.object = libraries.OpenSource(options.file, kVornCodecAudio, &error);
+        if (error) return ReportError(channels, error);
+        if ((error = probe.object->Seek(ToHns(options.startSeconds)))) return ReportError(channels, error);
+        IConvertSample* first = probe.object->GetNextSample();
+        if (!first) return NothingToAnalyse(channels, "'" + options.file + "' holds no audio to analyse in the region");
+        first->Release();
+    }
     const VornPlatform::VornString path = VornPlatform::FromUtf8(options.file);
     ConsoleProgress progress(channels.progress ? channels.err : nullptr);
     progress.Begin("beats");
@@ -180,7 +257,14 @@ int RunBeats(const Options& options, const Channels& channels, BeatResult* resul
         std::fprintf(channels.err, "vorn: user break\n");
         return kExitUserBreak;
     }
-    if ((error = detector.object->DetectBeats(result->sensitivity))) return ReportError(channels, error);
+    if ((error = detector.object->DetectBeats(result->sensitivity))) {
+        // After a complete analysis the one state it refuses is an empty one.
+        if (error->GetCode() == ErrInvalidState) {
+            error->Release();
+            return NothingToAnalyse(channels, "'" + options.file + "' holds no audio to analyse in the region");
+        }
+        return ReportError(channels, error);
+    }
     for (int32_t i = 0; i < detector.object->GetTempoSegmentCount(); ++i) {
         int64_t start = 0;
         int64_t end = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host/Options.h"
+#include "host/OutputFile.h"
 #include "host/Results.h"
 
 namespace VornHost {
@@ -16,6 +17,7 @@ struct Channels {
     std::FILE* out = nullptr;   // the results
     std::FILE* err = nullptr;   // the tool's messages and the progress bar
     bool progress = false;      // draw the progress bar on err
+    OutputFile* state = nullptr;  // --save-state, committed by the caller after success
 };
 
 // Each returns an exit status; the results are also left in *result.

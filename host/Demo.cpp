@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/Commands.h"
+#include "host/OutputFile.h"
 #include "platform/TimeMath.h"
 
 extern "C" {
@@ -259,7 +260,9 @@ int RunDemo(const Options& options, const Channels& channels) {
     std::fprintf(channels.out, "writing %s (%.1f s, MPEG-2 video %dx%d, PCM audio)\n", path.c_str(), pieces.back().end,
                  kWidth, kHeight);
     std::fflush(channels.out);
-    if (!WriteRecording(path, pieces)) {
+    OutputFile recording(path);
+    std::string message;
+    if (!recording.Open(&message) || !WriteRecording(recording.Path(), pieces) || !recording.Commit(&message)) {
         std::fprintf(channels.err, "vorn: cannot write the demo recording '%s'\n", path.c_str());
         return kExitOutputFailed;
     }

@@ -6,15 +6,32 @@
 
 #include "host/Commands.h"
 #include "host/ConsoleProgress.h"
+#include "host/OutputFile.h"
 
 using namespace VornHost;
 
 namespace {
 
+// The files the tool writes, each under a temporary name until the end.
+struct Outputs {
+    explicit Outputs(const Options& options)
+        : results(options.output), trace(options.trace), state(options.saveState) {}
+    OutputFile results;
+    OutputFile trace;
+    OutputFile state;
+};
+
+bool OpenOutput(OutputFile& file, const Channels& channels) {
+    std::string message;
+    if (file.Target().empty() || file.Open(&message)) return true;
+    std::fprintf(channels.err, "vorn: %s\n", message.c_str());
+    return false;
+}
+
 // Points the component's standard output at the trace file or standard
 // error and, without --debug, its debugger messages (standard error) at
 // nothing; the tool keeps copies of both for itself.
-bool SetUpChannels(const Options& options, Channels* channels) {
+bool SetUpChannels(const Options& options, Outputs& outputs, Channels* channels) {
     std::fflush(stdout);
     std::fflush(stderr);
     const int errCopy = dup(2);
@@ -24,26 +41,18 @@ bool SetUpChannels(const Options& options, Channels* channels) {
     if (!channels->err) return false;
     setvbuf(channels->err, nullptr, _IONBF, 0);
     channels->progress = !options.quiet && isatty(errCopy);
+    if (!OpenOutput(outputs.results, *channels) || !OpenOutput(outputs.trace, *channels) ||
+        !OpenOutput(outputs.state, *channels)) {
+        return false;
+    }
     if (!options.output.empty()) {
-        channels->out = std::fopen(options.output.c_str(), "wb");
+        channels->out = outputs.results.Stream();
         close(outCopy);
-        if (!channels->out) {
-            std::fprintf(channels->err, "vorn: cannot write '%s'\n", options.output.c_str());
-            return false;
-        }
     } else {
         channels->out = fdopen(outCopy, "w");
     }
-    int trace = errCopy;
-    if (!options.trace.empty()) {
-        trace = open(options.trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (trace < 0) {
-            std::fprintf(channels->err, "vorn: cannot write '%s'\n", options.trace.c_str());
-            return false;
-        }
-    }
-    dup2(trace, 1);
-    if (trace != errCopy) close(trace);
+    if (!options.saveState.empty()) channels->state = &outputs.state;
+    dup2(options.trace.empty() ? errCopy : outputs.trace.Descriptor(), 1);
     if (!options.debug) {
         const int nothing = open("/dev/null", O_WRONLY);
         if (nothing >= 0) {
@@ -54,6 +63,18 @@ bool SetUpChannels(const Options& options, Channels* channels) {
     return channels->out != nullptr;
 }
 
+// Renames the written files onto their targets; false after the first that fails.
+bool CommitOutputs(Outputs& outputs, const Channels& channels) {
+    std::fflush(stdout);
+    for (OutputFile* file : {&outputs.state, &outputs.trace, &outputs.results}) {
+        std::string message;
+        if (file->Target().empty() || file->Commit(&message)) continue;
+        std::fprintf(channels.err, "vorn: %s\n", message.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,8 +82,9 @@ int main(int argc, char** argv) {
     Options options;
     const int parsed = ParseCommandLine(argc, argv, &options);
     if (parsed >= 0) return parsed;
+    Outputs outputs(options);
     Channels channels;
-    if (!SetUpChannels(options, &channels)) return kExitOutputFailed;
+    if (!SetUpChannels(options, outputs, &channels)) return kExitOutputFailed;
 
     int status = kExitOk;
     if (options.command == Command::Demo) {
@@ -83,7 +105,9 @@ int main(int argc, char** argv) {
         }
     }
     if (status == kExitOutputFailed) std::fprintf(channels.err, "vorn: cannot write the results\n");
-    if (std::fclose(channels.out) != 0 && status == kExitOk) status = kExitOutputFailed;
+    if (options.output.empty() && std::fclose(channels.out) != 0 && status == kExitOk) status = kExitOutputFailed;
+    // After a failure or a break every target keeps what it held.
+    if (status == kExitOk && !CommitOutputs(outputs, channels)) status = kExitOutputFailed;
     std::fflush(stdout);
     return status;
 }

@@ -1,7 +1,9 @@
 #include "host/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace VornHost {
 namespace {
@@ -21,12 +23,12 @@ void AddOutputOptions(CLI::App* command, Options* options, bool formats) {
 }
 
 void AddRegionOptions(CLI::App* command, Options* options) {
-    command->add_option("--start", options->startSeconds, "Start of the region in seconds")
-        ->check(CLI::NonNegativeNumber)
-        ->capture_default_str();
-    command->add_option("--end", options->endSeconds, "End of the region in seconds (default: the file's duration)")
-        ->check(CLI::PositiveNumber);
+    command->add_option("--start", options->startSeconds, "Start of the region in seconds")->capture_default_str();
+    command->add_option("--end", options->endSeconds, "End of the region in seconds (default: the file's duration)");
 }
+
+// A time in seconds that a count of 100 ns holds: finite, from 0 to 2^63 - 1 units.
+bool IsRegionTime(double seconds) { return std::isfinite(seconds) && seconds >= 0.0 && seconds <= kMaxRegionSeconds; }
 
 }  // namespace
 
@@ -84,6 +86,14 @@ int ParseCommandLine(int argc, char** argv, Options* options) {
     if (options->command == Command::Find && options->file.empty() && options->loadState.empty()) {
         std::fprintf(stderr, "vorn: find needs a FILE or --load-state (see vorn find --help)\n");
         return kExitUsage;
+    }
+    for (const auto& [name, value] : {std::pair<const char*, std::optional<double>>{"--start", options->startSeconds},
+                                      std::pair<const char*, std::optional<double>>{"--end", options->endSeconds}}) {
+        if (value && !IsRegionTime(*value)) {
+            std::fprintf(stderr, "vorn: %s must be a number of seconds from 0 to %.0f (see vorn --help)\n", name,
+                         kMaxRegionSeconds);
+            return kExitUsage;
+        }
     }
     if (options->endSeconds && *options->endSeconds <= options->startSeconds) {
         std::fprintf(stderr, "vorn: --end must lie after --start (see vorn --help)\n");

@@ -20,6 +20,9 @@ enum ExitStatus : int {
 
 enum class Command { Find, Beats, Demo };
 
+// The largest region time in seconds: 100-ns counts are signed 64-bit.
+constexpr double kMaxRegionSeconds = 922337203685.0;
+
 struct Options {
     Command command = Command::Find;
     std::string file;

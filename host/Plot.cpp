@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "host/OutputFile.h"
 #include "host/Results.h"
 #include "platform/TimeMath.h"
 
@@ -24,10 +25,6 @@ const char* RatingColour(double rating) {
     return "#e53935";
 }
 
-struct Closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
 bool WritePlot(const std::string& path, const FindResult* find, const BeatResult* beats) {
@@ -42,9 +39,11 @@ bool WritePlot(const std::string& path, const FindResult* find, const BeatResult
     }
     const auto x = [endHns](int64_t hns) { return kLeft + kPlotWidth * static_cast<double>(hns) / endHns; };
 
-    std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "wb"));
-    if (!file) return false;
-    std::FILE* out = file.get();
+    OutputFile file(path);
+    std::string message;
+    if (!file.Open(&message)) return false;
+    std::FILE* out = file.Stream();
+    if (!out) return false;
     const double levelTop = 20, levelHeight = 160, segmentTop = 200, tempoTop = 250, beatTop = 290, axisTop = 330;
     std::fprintf(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"370\" font-family=\"sans-serif\" "
                       "font-size=\"11\">\n<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n", kWidth);
@@ -103,7 +102,7 @@ bool WritePlot(const std::string& path, const FindResult* find, const BeatResult
                      x(hns), x(hns), axisTop, axisTop + 5, x(hns), axisTop + 18, whole / 60, whole % 60);
     }
     std::fprintf(out, "</svg>\n");
-    return std::fflush(out) == 0 && !std::ferror(out);
+    return file.Commit(&message);
 }
 
 }  // namespace VornHost

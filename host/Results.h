@@ -57,7 +57,9 @@ const char* RatingName(double rating);
 bool WriteFind(const FindResult& result, const std::string& format, std::FILE* out);
 bool WriteBeats(const BeatResult& result, const std::string& format, std::FILE* out);
 
-// An SVG timeline of either or both results (null for none). false when the file cannot be written.
+// An SVG timeline of either or both results (null for none), written as an
+// OutputFile: false when the file cannot be written, which then holds what
+// it held before.
 bool WritePlot(const std::string& path, const FindResult* find, const BeatResult* beats);
 
 }  // namespace VornHost

@@ -110,11 +110,13 @@ public:
     // Slot 4. Writes "state.txt" and one "x%02d.txt" per list property with
     // values into the current directory.
     virtual void TraceState() = 0;
-    // Slot 5. kSOk for a YV12 format, kEInvalidArg otherwise or for null.
+    // Slot 5. kSOk for a YV12 format within the bounds of VornMedia.h
+    // (kMaxPictureSide, kMaxPicturePixels), kEInvalidArg otherwise or for null.
     virtual HResult CheckVideoFormat(const VornCom::VIDEOINFOHEADER2* format) = 0;
     // Slot 6. Stores the format; kEInvalidArg for null.
     virtual HResult SetVideoFormat(const VornCom::VIDEOINFOHEADER2* format) = 0;
-    // Slot 7. kSOk for 16-bit PCM or extensible formats, kEInvalidArg otherwise.
+    // Slot 7. kSOk for 16-bit PCM or extensible formats within the bounds of
+    // VornMedia.h (kMaxSamplesPerSec, kMaxChannels), kEInvalidArg otherwise.
     virtual HResult CheckAudioFormat(const VornCom::WAVEFORMATEX* format) = 0;
     // Slot 8. Stores the first 18 bytes of the format; kEInvalidArg for null.
     virtual HResult SetAudioFormat(const VornCom::WAVEFORMATEX* format) = 0;
@@ -137,9 +139,11 @@ public:
     // Slot 15. true while no video records are present from a loaded state.
     virtual bool NeedsVideo() = 0;
     // Slot 16. kSOk, or the first failure of the video analyzers (no or bad
-    // format: kEUnexpected or kEInvalidArg; kEOutOfMemory). On success the
-    // video-derived records are reset and the bag updated, as ResetProperty
-    // does: records derived from complete audio lists are computed there.
+    // format: kEUnexpected or kEInvalidArg, kEInvalidArg before any allocation
+    // for a format beyond the bounds of VornMedia.h; kEOutOfMemory). On
+    // success the video-derived records are reset and the bag updated, as
+    // ResetProperty does: records derived from complete audio lists are
+    // computed there.
     virtual HResult BeginVideo() = 0;
     // Slot 17. kSOk.
     virtual HResult EndVideo() = 0;

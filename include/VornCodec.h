@@ -14,13 +14,22 @@
 //   source  the file path, a zero-terminated UTF-16 string (const VornChar*)
 //   option  kVornCodecAudio or kVornCodecVideo: which stream of the file,
 //           with kVornCodecReadAhead added for a source that decodes on a
-//           thread of its own, a few samples ahead of its reader
+//           thread of its own, a few samples ahead of its reader, and
+//           kVornCodecAllowReferences for a file that may name others
 //   out     the new IConvertSource, one reference for the caller
+//
+// Only local files are read (FFmpeg's "file" protocol; nested opens are held
+// to it too). Without kVornCodecAllowReferences only formats that read
+// nothing but the file itself are opened: a playlist (HLS, DASH), a
+// concatenation list, an image sequence by pattern and the like are refused
+// before anything they name is opened, and references of MP4 and QuickTime
+// files to other files are never followed.
 //
 // It returns null or an error object (code ErrInvalidArgument for a null
 // argument, an unknown option or a file without the asked stream,
-// ErrExternalFailure for a file that cannot be opened or decoded); *out is
-// null after a failure.
+// ErrInvalidArgument too for a refused file, its message beginning
+// "refused '<path>': " and saying why, ErrExternalFailure for a file that
+// cannot be opened or decoded); *out is null after a failure.
 //
 // Sources deliver:
 //   audio  interleaved signed 16-bit PCM at the stream's own rate and channel
@@ -54,6 +63,9 @@ enum VornCodecOption : uint32_t {
     kVornCodecAudio = 0,  // the file's best audio stream
     kVornCodecVideo = 1,  // the file's best video stream (cover pictures are not video)
     kVornCodecReadAhead = 0x10,  // added to either: decoding on a thread of the source's
+    // Added to either: also formats that open other local files named
+    // inside the file (playlists, concatenation lists, image sequences).
+    kVornCodecAllowReferences = 0x20,
 };
 
 // The file name the component's loader looks for.

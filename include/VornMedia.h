@@ -74,6 +74,18 @@ static_assert(offsetof(VIDEOINFOHEADER2, bmiHeader.height) == 80, "picture heigh
 
 constexpr uint32_t kFourccYV12 = 0x32315659;  // 'Y' 'V' '1' '2'
 
+// The largest formats the component takes, well above every real one: the
+// format checks and the Begin calls of the analyzer, the finder's scans and
+// the beat detector refuse larger ones as unsupported before they allocate.
+// A picture may be 16384 pixels a side and hold 2^26 pixels (every 8K format
+// fits: 7680 x 4320 needs about 0.5 GB of working buffers and up to 1.6 GB
+// for the 48 pictures the block analyzer keeps); audio up to 768000 samples
+// per second and 64 channels.
+constexpr int32_t kMaxPictureSide = 16384;
+constexpr int64_t kMaxPicturePixels = int64_t{1} << 26;
+constexpr uint32_t kMaxSamplesPerSec = 768000;
+constexpr uint16_t kMaxChannels = 64;
+
 // Media type description handed out by a source; natural alignment as on the
 // platform (72 bytes on 32-bit targets). Only its first 16 bytes, the major
 // type, are read by the component.

@@ -306,8 +306,9 @@ TEST_F(AnalyzerState, HostileFilesLoadWithinBounds) {
     EXPECT_EQ(content->Detect(0.5, kContentCheckLogo | kContentAddClipRating), VornCom::kSOk);
     EXPECT_EQ(content->GetSegmentCount(), 0);
     content->Release();
-    EXPECT_EQ(analyzer->BeginVideo(), VornCom::kEUnexpected);
-    EXPECT_EQ(analyzer->BeginAudio(), VornCom::kEOutOfMemory);
+    // Both loaded formats lie beyond the bounds: unsupported, nothing allocated.
+    EXPECT_EQ(analyzer->BeginVideo(), VornCom::kEInvalidArg);
+    EXPECT_EQ(analyzer->BeginAudio(), VornCom::kEInvalidArg);
 
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
 }

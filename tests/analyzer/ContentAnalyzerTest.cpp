@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/AllocationFailure.h"
 #include "tests/support/Analyzer.h"
 #include "tests/support/Capture.h"
 #include "platform/VornString.h"
@@ -121,6 +122,66 @@ TEST(ContentAnalyzer, FormatChecks) {
     EXPECT_EQ(analyzer->SetAudioFormat(&eightBit), VornCom::kSOk);
     EXPECT_EQ(analyzer.State<NativeAudioInfo>(), PropertyState::SET);
     EXPECT_EQ(analyzer.State<AudioWindowDuration>(), PropertyState::DEFAULT);
+}
+
+// Formats beyond the bounds of VornMedia.h are unsupported: the checks
+// refuse them, and so do the Begin calls for a stored one, before allocating.
+TEST(ContentAnalyzer, FormatsBeyondTheBoundsAreRefusedBeforeAnyAllocation) {
+    struct {
+        int32_t width;
+        int32_t height;
+        HResult result;
+    } const pictures[] = {{7680, 4320, VornCom::kSOk},          {16384, 4096, VornCom::kSOk},
+                          {16384, -16, VornCom::kSOk},          {46340, 46340, VornCom::kEInvalidArg},
+                          {16385, 16, VornCom::kEInvalidArg},   {16, -16385, VornCom::kEInvalidArg},
+                          {16384, 8192, VornCom::kEInvalidArg}, {INT32_MIN, 16, VornCom::kEInvalidArg}};
+    for (const auto& c : pictures) {
+        Analyzer analyzer;
+        VornCom::VIDEOINFOHEADER2 format = VideoFormatOf(VornCom::kFourccYV12);
+        format.bmiHeader.width = c.width;
+        format.bmiHeader.height = c.height;
+        EXPECT_EQ(analyzer->CheckVideoFormat(&format), c.result) << c.width << " x " << c.height;
+        if (c.result == VornCom::kSOk) continue;
+        ASSERT_EQ(analyzer->SetVideoFormat(&format), VornCom::kSOk);
+        ScopedNthNothrowFailure counting(0);
+        EXPECT_EQ(analyzer->BeginVideo(), VornCom::kEInvalidArg) << c.width << " x " << c.height;
+        EXPECT_EQ(counting.Seen(), 0);
+    }
+    struct {
+        uint32_t rate;
+        uint16_t channels;
+        HResult result;
+    } const sounds[] = {{768000, 64, VornCom::kSOk},
+                        {768001, 2, VornCom::kEInvalidArg},
+                        {4294967295u, 2, VornCom::kEInvalidArg},
+                        {48000, 65, VornCom::kEInvalidArg}};
+    for (const auto& c : sounds) {
+        Analyzer analyzer;
+        VornCom::WAVEFORMATEX format = AudioFormatOf(1, 16, c.channels);
+        format.samplesPerSec = c.rate;
+        EXPECT_EQ(analyzer->CheckAudioFormat(&format), c.result) << c.rate << " Hz " << c.channels;
+        if (c.result == VornCom::kSOk) continue;
+        ASSERT_EQ(analyzer->SetAudioFormat(&format), VornCom::kSOk);
+        ScopedNthNothrowFailure counting(0);
+        EXPECT_EQ(analyzer->BeginAudio(), VornCom::kEInvalidArg) << c.rate << " Hz " << c.channels;
+        EXPECT_EQ(counting.Seen(), 0);
+    }
+}
+
+// 8K UHD lies within the bounds: its analysis begins and takes a picture.
+TEST(ContentAnalyzer, An8kPictureIsAnalysed) {
+    Analyzer analyzer;
+    TraceCapture quiet;
+    const std::vector<uint8_t> bytes = VideoFormat(7680, 4320);
+    const auto* format = reinterpret_cast<const VornCom::VIDEOINFOHEADER2*>(bytes.data());
+    ASSERT_EQ(analyzer->CheckVideoFormat(format), VornCom::kSOk);
+    analyzer->SetVideoFormat(format);
+    ASSERT_EQ(analyzer->BeginVideo(), VornCom::kSOk);
+    const YV12Picture picture(7680, 4320, 100);
+    EXPECT_EQ(analyzer->AddVideoSample(picture.Bytes().data(), static_cast<int32_t>(picture.Bytes().size()), 0, 400000),
+              VornCom::kSOk);
+    EXPECT_EQ(analyzer->EndVideo(), VornCom::kSOk);
+    EXPECT_EQ(analyzer.Count<FrameColor>(), 1);
 }
 
 TEST(ContentAnalyzer, SamplesTakeTheirRoadAndFinishComputes) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "beat/BeatDetector.h"
+#include "tests/support/AllocationFailure.h"
 #include "tests/support/Capture.h"
 #include "tests/support/CodecFolder.h"
 #include "tests/support/FakeSource.h"
@@ -212,6 +213,29 @@ TEST_F(BeatDetectorTest, FailedAnalysisKeepsTheTempoSegmentsAndTellsTheDebugger)
     description.faults = VornTestCodec::kFailSeek;
     EXPECT_EQ(Describe(detector->AnalyzeSource(&description, 0, 0, 0, nullptr)), "14 TestCodec::Seek: test codec failure");
     EXPECT_EQ(Segments().size(), before.size());
+}
+
+// Each non-throwing allocation of an analysis and beat detection fails in
+// turn: every run ends with the detector released; leaks show under the sanitizers.
+TEST_F(BeatDetectorTest, EveryAllocationOfAnAnalysisMayFail) {
+    description.seconds = 30.0;
+    DebugCapture quiet;
+    int complete = 0;
+    const long count = FailEachAllocation([&] {
+        auto* beats = new CVornBeatDetector();
+        beats->AddRef();
+        IZulError* error = beats->AnalyzeSource(&description, 0, 0, 0, nullptr);
+        if (!error) error = beats->DetectBeats(0.5);
+        if (error) {
+            error->Release();
+        } else if (beats->GetTempoSegmentCount() > 0 && beats->GetBeatCount() > 0) {
+            ++complete;
+        }
+        EXPECT_EQ(beats->Release(), 0u);
+    });
+    EXPECT_GT(count, 3);
+    EXPECT_GE(complete, 1);
+    EXPECT_LE(complete, count);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // files that the test makes with FFmpeg's encoders.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -154,6 +156,90 @@ TEST_F(Codec, RefusesWrongArgumentsAndUnknownClasses) {
     EXPECT_EQ(Describe(source->GetWaveFormat(small, sizeof small)), "1 CVornCodecSource::GetWaveFormat: buffer too small");
     EXPECT_EQ(Describe(source->Seek(-1)), "1 CVornCodecSource::Seek: invalid seek position");
     EXPECT_EQ(source->Release(), 0u);
+}
+
+// Counts the opens of one file, as the kernel reports them.
+class OpenWatch {
+public:
+    explicit OpenWatch(const std::filesystem::path& file) : m_queue(inotify_init1(IN_NONBLOCK)) {
+        m_watch = m_queue >= 0 ? inotify_add_watch(m_queue, file.c_str(), IN_OPEN) : -1;
+    }
+    ~OpenWatch() {
+        if (m_queue >= 0) close(m_queue);
+    }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    bool Watching() const { return m_watch >= 0; }
+    int Opens() {
+        alignas(inotify_event) char buffer[4096];
+        int opens = 0;
+        for (;;) {
+            const ssize_t length = read(m_queue, buffer, sizeof buffer);
+            if (length <= 0) return opens;
+            for (const char* p = buffer; p < buffer + length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                if (event->mask & IN_OPEN) ++opens;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+    }
+
+private:
+    int m_queue;
+    int m_watch;
+};
+
+// Files that name another local file (an HLS playlist and a concatenation
+// list, both under a media file's name) are refused before it is opened;
+// other protocols than the file are refused by name.
+TEST_F(Codec, OpensLocalFilesOnlyAndNothingTheyName) {
+    const std::string d = s_dir->Path("").string();
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=f=440:r=22050:d=3 -c:a mp2 " + d + "secret.ts"));
+    std::ofstream(s_dir->Path("upload.mkv")) << "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:3.0,\nsecret.ts\n"
+                                                "#EXT-X-ENDLIST\n";
+    std::ofstream(s_dir->Path("list.mkv")) << "ffconcat version 1.0\nfile 'secret.ts'\n";
+    OpenWatch secret(s_dir->Path("secret.ts"));
+    ASSERT_TRUE(secret.Watching());
+    struct {
+        std::string name;
+        uint32_t option;
+        std::string error;
+    } const refused[] = {
+        {"upload.mkv", kVornCodecAudio,
+         "1 CVornCodecSource::Open: refused '" + d + "upload.mkv': a 'hls' file may name other files or URLs, "
+         "which are not opened"},
+        {"upload.mkv", kVornCodecVideo | kVornCodecReadAhead,
+         "1 CVornCodecSource::Open: refused '" + d + "upload.mkv': a 'hls' file may name other files or URLs, "
+         "which are not opened"},
+        {"list.mkv", kVornCodecAudio,
+         "1 CVornCodecSource::Open: refused '" + d + "list.mkv': a 'concat' file may name other files or URLs, "
+         "which are not opened"},
+    };
+    for (const auto& c : refused) {
+        std::string error;
+        EXPECT_EQ(Open(c.name, c.option, &error), nullptr);
+        EXPECT_EQ(error, c.error);
+    }
+    for (const std::string& url : {std::string("http://127.0.0.1:9/secret.ts"), "concat:" + d + "secret.ts|" + d + "secret.ts",
+                                  "subfile,,start,0,end,0,,:" + d + "secret.ts"}) {
+        const std::u16string utf16 = std::filesystem::u8path(url).u16string();
+        const std::basic_string<VornCom::VornChar> wide(utf16.begin(), utf16.end());
+        IConvertSource* source = nullptr;
+        const std::string error = Describe(m_manager->OpenSource(wide.c_str(), kVornCodecAudio, &source, 0));
+        EXPECT_EQ(source, nullptr);
+        EXPECT_EQ(error.rfind("1 CVornCodecSource::Open: refused '" + url + "': only local files are read, not the '", 0),
+                  0u) << error;
+    }
+    EXPECT_EQ(secret.Opens(), 0);
+
+    // Asked for, the playlist is followed: the watch sees the file it names opened.
+    std::string error;
+    IConvertSource* source = Open("upload.mkv", kVornCodecAudio | kVornCodecAllowReferences, &error);
+    ASSERT_NE(source, nullptr) << error;
+    EXPECT_GT(ReadPcm(source).size(), 2u * 22050u);
+    EXPECT_EQ(source->Release(), 0u);
+    EXPECT_GT(secret.Opens(), 0);
 }
 
 TEST_F(Codec, AudioFormatsAreInterleaved16BitAtTheStreamsRate) {

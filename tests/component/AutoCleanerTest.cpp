@@ -3,6 +3,7 @@
 #include <string>
 
 #include "component/AutoCleaner.h"
+#include "tests/support/AllocationFailure.h"
 
 namespace VornMultiZodivEruverter {
 namespace {
@@ -38,6 +39,32 @@ TEST(AutoCleaner, ReleasesEachObjectOnceMostRecentFirst) {
     EXPECT_EQ(log, "ba");
     EXPECT_EQ(a.m_refs, 0u);
     EXPECT_EQ(b.m_refs, 0u);
+}
+
+// Without a node the item is not registered: the caller keeps it, and the
+// items registered before are still released.
+TEST(AutoCleaner, AnItemWithoutANodeStaysTheCallers) {
+    std::string log;
+    LoggingObject a(log, 'a');
+    LoggingObject b(log, 'b');
+    uint8_t* block = new uint8_t[4];
+    {
+        CAutoCleaner cleaner;
+        EXPECT_TRUE(cleaner.AddObject(&a));
+        EXPECT_TRUE(cleaner.AddObject(nullptr));
+        {
+            VornTest::ScopedNthNothrowFailure failure(1);
+            EXPECT_FALSE(cleaner.AddObject(&b));
+            EXPECT_TRUE(failure.Refused());
+        }
+        {
+            VornTest::ScopedNthNothrowFailure failure(1);
+            EXPECT_FALSE(cleaner.AddBlock(block));
+        }
+    }
+    EXPECT_EQ(log, "a");
+    EXPECT_EQ(b.m_refs, 1u);
+    delete[] block;
 }
 
 TEST(AutoCleaner, ExplicitCleanupEmptiesTheRegister) {

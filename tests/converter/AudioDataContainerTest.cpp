@@ -214,6 +214,24 @@ TEST_F(AudioDataContainerTest, RefusalsKeepTheRecordsOfTheEarlierParse) {
     }
 }
 
+// Rates and channel counts beyond the bounds of VornMedia.h are refused
+// before the reading (and its buffers) begins.
+TEST_F(AudioDataContainerTest, FormatsBeyondTheBoundsAreRefused) {
+    const struct {
+        uint32_t rate;
+        uint16_t channels;
+    } formats[] = {{768001, 2}, {4294967295u, 2}, {48000, 65}};
+    for (const auto& format : formats) {
+        SCOPED_TRACE(std::to_string(format.rate) + " Hz, " + std::to_string(format.channels));
+        observations = Observations();
+        description.sampleRate = format.rate;
+        description.channels = format.channels;
+        EXPECT_EQ(Describe(Parse()), "1 CMediaInfoExtractor::ParseSource: invalid wave format");
+        EXPECT_EQ(observations.seekCalls, 0);
+        EXPECT_EQ(observations.liveObjects, 0);
+    }
+}
+
 TEST_F(AudioDataContainerTest, LibraryFaultsAreExternalFailures) {
     struct Case {
         const char* folder;  // null: no registry entry

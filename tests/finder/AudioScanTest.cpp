@@ -49,7 +49,7 @@ TEST_F(AudioScanTest, RefusesFormatsWithoutFramesOrWindows) {
     const struct {
         uint16_t channels;
         uint32_t rate;
-    } formats[] = {{0, 44100}, {2, 9}, {1, 0}};
+    } formats[] = {{0, 44100}, {2, 9}, {1, 0}, {2, 768001}, {2, 4294967295u}, {65, 48000}};
     for (const auto& format : formats) {
         FakeSource source;
         source.SetAudioFormat(format.channels, format.rate);

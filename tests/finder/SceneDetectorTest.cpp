@@ -65,7 +65,8 @@ TEST(SceneDetector, InitializeRefusesInvalidResolutions) {
     const struct {
         int32_t width;
         int32_t height;
-    } refused[] = {{0, 576}, {720, 0}, {720, -576}, {-1, 1}, {65536, 65536}, {2147483647, 2}};
+    } refused[] = {{0, 576},       {720, 0},       {720, -576},  {-1, 1}, {65536, 65536}, {2147483647, 2},
+                   {46340, 46340}, {16385, 16}, {16384, 8192}};
     for (const auto& size : refused) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         CVornSceneDetector detector;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -130,6 +131,11 @@ protected:
         DamageAdts(s_dir->Path("tone.aac"), s_dir->Path("damaged.aac"), 20);
         ASSERT_TRUE(Ffmpeg(ClickTrack(s_dir->Path("clicks.wav").string())));
         ASSERT_TRUE(Ffmpeg(Broadcast().Arguments(s_dir->Path("broadcast.mkv").string())));
+        // An audio stream without a sample; one second of pictures beside four of audio.
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i anullsrc=r=8000:cl=mono -frames:a 0 -c:a pcm_s16le " +
+                           s_dir->Path("empty.wav").string()));
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=s=64x48:r=25:d=1 -f lavfi -i sine=r=8000:d=4 -c:v mpeg2video "
+                           "-c:a pcm_s16le " + s_dir->Path("short-video.mkv").string()));
     }
     static void TearDownTestSuite() {
         delete s_dir;
@@ -191,13 +197,17 @@ TEST_F(Cli, OutputAndTraceGoWhereTheyAreSent) {
     EXPECT_NE(svg.find("#e53935"), std::string::npos);  // the advertising segment
     EXPECT_NE(svg.find(">2:00<"), std::string::npos);   // the time axis
 
-    // A damaged state file makes the finder print trace lines: into the trace file only.
+    // A damaged state file makes the finder print trace lines: to the trace
+    // file only, which after the failure holds what it held before.
     WriteBytes(s_dir->Path("bad.state"), {1, 2});
+    WriteBytes(s_dir->Path("trace.txt"), {'o', 'l', 'd', '\n'});
     const RunResult traced = Vorn("find --load-state bad.state --framework audio --trace trace.txt");
-    EXPECT_EQ(traced.status, 1);
+    EXPECT_EQ(traced.status, 3);
     EXPECT_EQ(traced.out, "");
-    EXPECT_EQ(traced.err.find("dhunk"), std::string::npos);
-    EXPECT_NE(ReadText(s_dir->Path("trace.txt")).find("cannot read dhunk size"), std::string::npos);
+    EXPECT_EQ(traced.err, "vorn: error 6 CVornContentFinder::LoadState: cannot load content list\n");
+    EXPECT_EQ(ReadText(s_dir->Path("trace.txt")), "old\n");
+    ASSERT_EQ(Vorn("find show.wav --framework audio --trace trace.txt").status, 0);
+    EXPECT_EQ(ReadText(s_dir->Path("trace.txt")), "");
     const RunResult untraced = Vorn("find --load-state bad.state --framework audio");
     EXPECT_EQ(untraced.out, "");
     EXPECT_NE(untraced.err.find("cannot read dhunk size"), std::string::npos);
@@ -247,7 +257,8 @@ TEST_F(Cli, FailuresGiveOneLineAndTheirExitStatus) {
         {"find damaged.aac --framework audio", 3,
          "vorn: error 14 CVornCodecSample::GetTime: too many errors decoding the audio stream of 'damaged.aac': "
          "Invalid data found when processing input\n"},
-        {"find show.wav --framework audio --output nofolder/x.txt", 5, nullptr},
+        {"find show.wav --framework audio --output nofolder/x.txt", 5,
+         "vorn: cannot write 'nofolder/x.txt': No such file or directory\n"},
         {"beats missing.wav", 3, "vorn: error 14 CVornCodecSource::Open: cannot open 'missing.wav': No such file or directory\n"},
         {"beats noise.mp4", 3, nullptr},
         {"beats clicks.wav --sensitivity x", 2, nullptr},
@@ -267,6 +278,120 @@ TEST_F(Cli, FailuresGiveOneLineAndTheirExitStatus) {
               "vorn: error 14 CVornCodecSource::Open: cannot open 'missing.wav': No such file or directory\n");
     EXPECT_EQ(Vorn("find show.wav --framework video").err,
               "vorn: error 1 CVornCodecSource::Open: no video stream in 'show.wav'\n");
+}
+
+// Region times are finite counts of 100 ns from 0 on, --end after --start:
+// anything else is a bad option, named in the message.
+TEST_F(Cli, RegionTimesOutsideTheCountsAreBadOptions) {
+    const std::string start = "vorn: --start must be a number of seconds from 0 to 922337203685 (see vorn --help)\n";
+    const std::string end = "vorn: --end must be a number of seconds from 0 to 922337203685 (see vorn --help)\n";
+    const std::string order = "vorn: --end must lie after --start (see vorn --help)\n";
+    struct {
+        const char* arguments;
+        const std::string& message;
+    } const cases[] = {
+        {"find show.wav --start nan", start},         {"find show.wav --start inf", start},
+        {"find show.wav --start -1", start},          {"find show.wav --start 1e300", start},
+        {"find show.wav --start 922337203686", start}, {"find show.wav --end nan", end},
+        {"find show.wav --end -inf", end},            {"find show.wav --end -1", end},
+        {"find show.wav --end 1e300", end},           {"beats clicks.wav --end nan", end},
+        {"beats clicks.wav --start inf", start},      {"beats clicks.wav --start -1 --end 2", start},
+        {"find show.wav --start 5 --end 5", order},   {"beats clicks.wav --end 0", order},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const RunResult run = Vorn(c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.message);
+    }
+    // The largest count is a time like any other.
+    EXPECT_EQ(Vorn("find long.wav --framework audio --end 922337203685").status, 0);
+}
+
+// An input without what the command needs gives status 3 and says so; the
+// analysis itself failing is status 1.
+TEST_F(Cli, InputsWithNothingToAnalyseGiveStatus3) {
+    // A state without records: the record size of a real one, nothing after it.
+    ASSERT_EQ(Vorn("find long.wav --framework audio --save-state full.state").status, 0);
+    std::vector<uint8_t> header = ReadBytes(s_dir->Path("full.state"));
+    ASSERT_GT(header.size(), 4u);
+    header.resize(4);
+    WriteBytes(s_dir->Path("norecords.state"), header);
+    struct {
+        const char* arguments;
+        const char* message;
+    } const cases[] = {
+        {"find empty.wav --framework audio", "vorn: 'empty.wav' holds no audio to analyse in the region\n"},
+        {"find empty.wav", "vorn: error 1 CVornCodecSource::Open: no video stream in 'empty.wav'\n"},
+        {"find short-video.mkv --framework av --start 2", "vorn: 'short-video.mkv' holds no pictures to analyse in the region\n"},
+        {"find short-video.mkv --framework video --start 2",
+         "vorn: 'short-video.mkv' holds no pictures to analyse in the region\n"},
+        {"find long.wav --framework video", "vorn: error 1 CVornCodecSource::Open: no video stream in 'long.wav'\n"},
+        {"beats empty.wav", "vorn: 'empty.wav' holds no audio to analyse in the region\n"},
+        {"beats long.wav --start 100 --end 200", "vorn: 'long.wav' holds no audio to analyse in the region\n"},
+        {"find --load-state absent.state --framework audio",
+         "vorn: cannot open the state file 'absent.state': No such file or directory\n"},
+        {"find --load-state norecords.state --framework audio",
+         "vorn: the state file 'norecords.state' holds no scan to analyse\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const RunResult run = Vorn(std::string(c.arguments) + " --quiet");
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.message);
+    }
+    // A state file that cannot be read is an input that cannot be decoded.
+    WriteBytes(s_dir->Path("zero.state"), {});
+    const RunResult unreadable = Vorn("find --load-state zero.state --framework audio");
+    EXPECT_EQ(unreadable.status, 3);
+    EXPECT_EQ(unreadable.err, "cannot read dhunk size \nvorn: error 6 CVornContentFinder::LoadState: cannot load content list\n");
+    // The same files with their streams in the region analyse.
+    EXPECT_EQ(Vorn("find short-video.mkv --framework video").status, 0);
+    EXPECT_EQ(Vorn("find short-video.mkv --framework audio --start 2").status, 0);
+}
+
+// A playlist under a media file's name that names another local file is
+// refused before that file is opened, by every command.
+TEST_F(Cli, FilesThatNameOtherFilesAreRefused) {
+    std::ofstream(s_dir->Path("upload.mkv")) << "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:30.0,\nlong.wav\n"
+                                                "#EXT-X-ENDLIST\n";
+    const std::string refused =
+        "vorn: error 1 CVornCodecSource::Open: refused 'upload.mkv': a 'hls' file may name other files or URLs, "
+        "which are not opened\n";
+    for (const char* command : {"find upload.mkv", "find upload.mkv --framework audio", "find upload.mkv --framework video",
+                                "beats upload.mkv"}) {
+        SCOPED_TRACE(command);
+        const RunResult run = Vorn(command);
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, refused);
+    }
+}
+
+// Every file the tool writes replaces its target only after a complete run:
+// after a failure the targets hold what they held, and no temporary is left.
+TEST_F(Cli, FailedRunsLeaveEveryTargetAsItWas) {
+    const std::filesystem::path folder = s_dir->Path("targets");
+    std::filesystem::create_directories(folder);
+    const char* const names[] = {"out.txt", "trace.txt", "plot.svg", "scan.state"};
+    for (const char* name : names) WriteBytes(folder / name, {'o', 'l', 'd'});
+    const std::string targets =
+        " --output targets/out.txt --trace targets/trace.txt --plot targets/plot.svg --save-state targets/scan.state";
+    for (const char* failing : {"find empty.wav --framework audio", "find damaged.aac --framework audio",
+                                "find show.wav --framework audio --format csv --end nan"}) {
+        SCOPED_TRACE(failing);
+        EXPECT_NE(Vorn(failing + targets).status, 0);
+        for (const char* name : names) EXPECT_EQ(ReadText(folder / name), "old") << name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 4);
+    }
+    ASSERT_EQ(Vorn("find show.wav --framework audio --format csv" + targets).status, 0);
+    EXPECT_EQ(ReadText(folder / "out.txt"), Golden("find.csv"));
+    EXPECT_NE(ReadText(folder / "plot.svg").find("<svg"), std::string::npos);
+    EXPECT_GT(ReadBytes(folder / "scan.state").size(), 4u);
+    EXPECT_EQ(ReadText(folder / "trace.txt"), "");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 4);
 }
 
 TEST_F(Cli, HelpDescribesEveryOptionWithItsDefault) {
@@ -421,8 +546,12 @@ TEST_F(Cli, VideoFrameworksPrintEveryFormatAsExpected) {
 
 // Ctrl-C as soon as the tool listens for it: each scan stops with "user break".
 TEST_F(Cli, InterruptCancelsWithStatus130) {
+    const std::filesystem::path folder = s_dir->Path("break-targets");
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"out.txt", "scan.state", "trace.txt"}) WriteBytes(folder / name, {'o', 'l', 'd'});
     const std::vector<std::vector<const char*>> commands = {
-        {"find", "long.wav", "--framework", "audio"},
+        {"find", "long.wav", "--output", "break-targets/out.txt", "--save-state", "break-targets/scan.state",
+         "--trace", "break-targets/trace.txt", "--framework", "audio"},
         {"find", "broadcast.mkv", "--framework", "av"},
         {"find", "broadcast.mkv", "--framework", "video"},
         {"beats", "clicks.wav"},
@@ -461,6 +590,8 @@ TEST_F(Cli, InterruptCancelsWithStatus130) {
         EXPECT_EQ(WEXITSTATUS(result), 130);
         EXPECT_EQ(ReadText(err), "vorn: user break\n");
     }
+    for (const char* name : {"out.txt", "scan.state", "trace.txt"}) EXPECT_EQ(ReadText(folder / name), "old") << name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
 }
 
 }  // namespace

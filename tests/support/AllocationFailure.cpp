@@ -7,6 +7,10 @@ namespace {
 
 size_t g_failingSize = 0;
 int g_refused = 0;
+bool g_counting = false;
+long g_failingIndex = 0;
+long g_seen = 0;
+bool g_indexRefused = false;
 
 void* Allocate(size_t size) {
     void* p = std::malloc(size ? size : 1);
@@ -15,6 +19,10 @@ void* Allocate(size_t size) {
 }
 
 void* AllocateOrNull(size_t size) noexcept {
+    if (g_counting && ++g_seen == g_failingIndex) {
+        g_indexRefused = true;
+        return nullptr;
+    }
     if (g_failingSize != 0 && size == g_failingSize) {
         ++g_refused;
         return nullptr;
@@ -34,6 +42,22 @@ ScopedNothrowFailure::ScopedNothrowFailure(size_t size) {
 ScopedNothrowFailure::~ScopedNothrowFailure() { g_failingSize = 0; }
 
 int ScopedNothrowFailure::Refused() const { return g_refused; }
+
+ScopedNthNothrowFailure::ScopedNthNothrowFailure(long n) {
+    g_failingIndex = n;
+    g_seen = 0;
+    g_indexRefused = false;
+    g_counting = true;
+}
+
+ScopedNthNothrowFailure::~ScopedNthNothrowFailure() {
+    g_counting = false;
+    g_failingIndex = 0;
+}
+
+long ScopedNthNothrowFailure::Seen() const { return g_seen; }
+
+bool ScopedNthNothrowFailure::Refused() const { return g_indexRefused; }
 
 }  // namespace VornTest
 
