@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "host/AnalyzeCommand.h"
 #include "host/Commands.h"
 #include "host/ConsoleProgress.h"
 
@@ -61,11 +62,16 @@ int main(int argc, char** argv) {
     Options options;
     const int parsed = ParseCommandLine(argc, argv, &options);
     if (parsed >= 0) return parsed;
+    // analyze writes its output file itself, whole or not at all.
+    std::string analyzeOutput;
+    if (options.command == Command::Analyze) analyzeOutput.swap(options.output);
     Channels channels;
     if (!SetUpChannels(options, &channels)) return kExitOutputFailed;
 
     int status = kExitOk;
-    if (options.command == Command::Demo) {
+    if (options.command == Command::Analyze) {
+        status = RunAnalyze(options, channels, analyzeOutput);
+    } else if (options.command == Command::Demo) {
         status = RunDemo(options, channels);
     } else if (options.command == Command::Beats) {
         BeatResult result;
@@ -82,7 +88,9 @@ int main(int argc, char** argv) {
             status = kExitOutputFailed;
         }
     }
-    if (status == kExitOutputFailed) std::fprintf(channels.err, "vorn: cannot write the results\n");
+    if (status == kExitOutputFailed && options.command != Command::Analyze) {
+        std::fprintf(channels.err, "vorn: cannot write the results\n");
+    }
     if (std::fclose(channels.out) != 0 && status == kExitOk) status = kExitOutputFailed;
     std::fflush(stdout);
     return status;

@@ -18,7 +18,7 @@ enum ExitStatus : int {
     kExitUserBreak = 130,     // Ctrl-C
 };
 
-enum class Command { Find, Beats, Demo };
+enum class Command { Find, Beats, Demo, Analyze };
 
 struct Options {
     Command command = Command::Find;
@@ -40,6 +40,13 @@ struct Options {
     bool quiet = false;
     // demo
     std::string keep;
+    // analyze: each detector's parameter (unset: the object's default);
+    // saveState and loadState name a folder
+    std::optional<double> blackThreshold;
+    std::optional<double> sceneThreshold;
+    std::optional<double> contentSensitivity;
+    std::optional<double> finderSensitivity;
+    std::optional<double> beatSensitivity;
 };
 
 // Parses argv into *options. Returns -1 to go on, or the exit status: 0

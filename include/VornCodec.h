@@ -17,6 +17,13 @@
 //           thread of its own, a few samples ahead of its reader
 //   out     the new IConvertSource, one reference for the caller
 //
+// With kVornCodecHostSource, source is instead an IConvertSource* of the
+// host's (not null): OpenSource opens no file and hands that very object
+// back in *out with one more reference, the stream bits of the option
+// ignored. A host thus lets a component that opens its sources itself (the
+// beat detector) read samples the host already decodes, e.g. a replay of
+// one decoding shared with other readers.
+//
 // It returns null or an error object (code ErrInvalidArgument for a null
 // argument, an unknown option or a file without the asked stream,
 // ErrExternalFailure for a file that cannot be opened or decoded); *out is
@@ -54,6 +61,7 @@ enum VornCodecOption : uint32_t {
     kVornCodecAudio = 0,  // the file's best audio stream
     kVornCodecVideo = 1,  // the file's best video stream (cover pictures are not video)
     kVornCodecReadAhead = 0x10,  // added to either: decoding on a thread of the source's
+    kVornCodecHostSource = 0x20,  // source is the host's IConvertSource*, handed back as it is
 };
 
 // The file name the component's loader looks for.
