@@ -92,14 +92,19 @@ int RunAnalyze(const Options& options, const Channels& channels, const std::stri
     AnalysisResult result;
     const int status = RunAnalysis(options, channels, &result);
     if (status != kExitOk) return status;
-    const auto results = [&](std::FILE* out) { return WriteResult(result, options.format, out); };
-    if (output.empty() ? !results(channels.out) : !WriteWhole(output, results)) {
+    return WriteAnalysis(result, options.format, output, options.plot, channels);
+}
+
+int WriteAnalysis(const AnalysisResult& result, const std::string& format, const std::string& output,
+                  const std::string& plot, const Channels& channels) {
+    const auto results = [&](std::FILE* out) { return WriteResult(result, format, out); };
+    const bool toStream = output.empty() && channels.out;
+    if ((toStream && !results(channels.out)) || (!output.empty() && !WriteWhole(output, results))) {
         std::fprintf(channels.err, "vorn: cannot write '%s'\n", output.empty() ? "standard output" : output.c_str());
         return kExitOutputFailed;
     }
-    if (!options.plot.empty() &&
-        !WriteWhole(options.plot, [&](std::FILE* out) { return WriteTimeline(result, out); })) {
-        std::fprintf(channels.err, "vorn: cannot write '%s'\n", options.plot.c_str());
+    if (!plot.empty() && !WriteWhole(plot, [&](std::FILE* out) { return WriteTimeline(result, out); })) {
+        std::fprintf(channels.err, "vorn: cannot write '%s'\n", plot.c_str());
         return kExitOutputFailed;
     }
     return kExitOk;

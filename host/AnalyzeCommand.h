@@ -13,6 +13,11 @@ namespace VornHost {
 // leaves the lists in *result: an exit status, its line printed on err.
 int RunAnalysis(const Options& options, const Channels& channels, vorn::analysis::AnalysisResult* result);
 
+// The results in `format` to `output` (empty: channels.out) and, when
+// `plot` is not empty, the timeline to `plot`: an exit status.
+int WriteAnalysis(const vorn::analysis::AnalysisResult& result, const std::string& format, const std::string& output,
+                  const std::string& plot, const Channels& channels);
+
 // RunAnalysis, then the results in the options' format to `output` (empty:
 // channels.out) and the timeline to options.plot. Files are written whole or
 // not at all: into a temporary file beside, renamed when complete.

@@ -62,9 +62,11 @@ int main(int argc, char** argv) {
     Options options;
     const int parsed = ParseCommandLine(argc, argv, &options);
     if (parsed >= 0) return parsed;
-    // analyze writes its output file itself, whole or not at all.
+    // analyze and demo write their output file themselves, whole or not at all.
     std::string analyzeOutput;
-    if (options.command == Command::Analyze) analyzeOutput.swap(options.output);
+    if (options.command == Command::Analyze || options.command == Command::Demo) analyzeOutput.swap(options.output);
+    // The demo shows results only: the component's trace lines go nowhere unless asked for.
+    if (options.command == Command::Demo && options.trace.empty()) options.trace = "/dev/null";
     Channels channels;
     if (!SetUpChannels(options, &channels)) return kExitOutputFailed;
 
@@ -72,6 +74,7 @@ int main(int argc, char** argv) {
     if (options.command == Command::Analyze) {
         status = RunAnalyze(options, channels, analyzeOutput);
     } else if (options.command == Command::Demo) {
+        options.output = analyzeOutput;
         status = RunDemo(options, channels);
     } else if (options.command == Command::Beats) {
         BeatResult result;
@@ -88,7 +91,7 @@ int main(int argc, char** argv) {
             status = kExitOutputFailed;
         }
     }
-    if (status == kExitOutputFailed && options.command != Command::Analyze) {
+    if (status == kExitOutputFailed && options.command != Command::Analyze && options.command != Command::Demo) {
         std::fprintf(channels.err, "vorn: cannot write the results\n");
     }
     if (std::fclose(channels.out) != 0 && status == kExitOk) status = kExitOutputFailed;

@@ -83,8 +83,9 @@ int ParseCommandLine(int argc, char** argv, Options* options) {
     AddOutputOptions(analyze, options, true);
 
     CLI::App* demo = app.add_subcommand(
-        "demo", "Generate a recording of known structure, run find and beats on it and compare");
+        "demo", "Generate a recording of known structure, run analyze on it and compare");
     demo->add_option("--keep", options->keep, "Write the recording into this folder and keep it");
+    demo->add_option("--output", options->output, "Write every list found, as JSON, into this file");
     AddOutputOptions(demo, options, false);
 
     try {
