@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds what is missing, then runs the tool's demo: a generated recording of
-# known structure analysed with `vorn find` and `vorn beats`. Arguments go to
-# `vorn demo` (e.g. --plot demo.svg, --keep DIR).
+# known structure analysed with `vorn analyze` (every detector on one
+# decoding). Arguments go to `vorn demo` (e.g. --plot demo.svg, --keep DIR,
+# --output all.json).
 set -euo pipefail
 cd "$(dirname "$0")"
 bash cmake/install-deps.sh demo

@@ -36,6 +36,12 @@ IZulError* CVornCodecManager::OpenSource(const void* source, uint32_t option, IC
     if (!out) return CodecError(ErrInvalidArgument, where, "null pointer argument");
     *out = nullptr;
     if (!source) return CodecError(ErrInvalidArgument, where, "no file name");
+    if (option & kVornCodecHostSource) {
+        IConvertSource* host = static_cast<IConvertSource*>(const_cast<void*>(source));
+        host->AddRef();
+        *out = host;
+        return nullptr;
+    }
     const uint32_t stream = option & ~static_cast<uint32_t>(kVornCodecReadAhead | kVornCodecAllowReferences);
     if (stream != kVornCodecAudio && stream != kVornCodecVideo) {
         return CodecError(ErrInvalidArgument, where, "invalid option " + std::to_string(option));

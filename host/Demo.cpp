@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/output/ResultWriter.h"
+#include "host/AnalyzeCommand.h"
 #include "host/Commands.h"
 #include "host/OutputFile.h"
 #include "platform/TimeMath.h"
@@ -56,6 +58,10 @@ std::vector<Piece> Structure() {
     add(150.0, Part::Clicks, "programme with a click track at 120 BPM");
     return pieces;
 }
+
+using vorn::analysis::AnalysisResult;
+
+int64_t Hns(double seconds) { return vorn::analysis::FromSeconds(seconds); }
 
 const Piece& PieceAt(const std::vector<Piece>& pieces, double t) {
     for (const Piece& piece : pieces) {
@@ -209,20 +215,21 @@ bool WriteRecording(const std::string& path, const std::vector<Piece>& pieces) {
 }
 
 // Each cut of the known structure (the pauses around the advertising block)
-// beside the nearest segment boundary found.
-void CompareCuts(const std::vector<Piece>& pieces, const FindResult& found, std::FILE* out) {
-    std::fprintf(out, "\nknown cuts beside the boundaries found\n");
+// beside the nearest boundary of `spans`.
+template <class Span>
+void CompareCuts(const std::vector<Piece>& pieces, const std::vector<Span>& spans, const char* title, std::FILE* out) {
+    std::fprintf(out, "\nknown cuts beside the boundaries %s\n", title);
     const Piece* previous = nullptr;
     for (const Piece& piece : pieces) {
         const bool cut = piece.part == Part::Pause && previous &&
                          (previous->part != Part::Spot || &piece == &pieces[pieces.size() - 2]);
         previous = &piece;
         if (!cut) continue;
-        const int64_t start = static_cast<int64_t>(piece.start * kHnsPerSecond);
-        const int64_t end = static_cast<int64_t>(piece.end * kHnsPerSecond);
+        const int64_t start = Hns(piece.start);
+        const int64_t end = Hns(piece.end);
         int64_t nearest = -1;
-        for (const Segment& segment : found.segments) {
-            for (int64_t boundary : {segment.start, segment.end}) {
+        for (const Span& span : spans) {
+            for (int64_t boundary : {span.start, span.end}) {
                 const int64_t middle = (start + end) / 2;
                 if (nearest < 0 || std::llabs(boundary - middle) < std::llabs(nearest - middle)) nearest = boundary;
             }
@@ -233,18 +240,50 @@ void CompareCuts(const std::vector<Piece>& pieces, const FindResult& found, std:
     }
 }
 
-// The tempo found over the click track (known: 120 BPM).
-void CompareTempo(const std::vector<Piece>& pieces, const BeatResult& beats, std::FILE* out) {
+// Each known pause beside the black scene that overlaps it.
+void ComparePauses(const std::vector<Piece>& pieces, const AnalysisResult& result, std::FILE* out) {
+    std::fprintf(out, "\nknown pauses beside the black scenes found\n");
+    for (const Piece& piece : pieces) {
+        if (piece.part != Part::Pause) continue;
+        const vorn::analysis::BlackScene* found = nullptr;
+        for (const vorn::analysis::BlackScene& black : result.blackScenes) {
+            if (black.start < Hns(piece.end) && black.end > Hns(piece.start)) found = &black;
+        }
+        std::fprintf(out, "  pause %s - %s   ", ClockText(Hns(piece.start)).c_str(), ClockText(Hns(piece.end)).c_str());
+        if (found) {
+            std::fprintf(out, "black %s - %s\n", ClockText(found->start).c_str(), ClockText(found->end).c_str());
+        } else {
+            std::fprintf(out, "no black scene\n");
+        }
+    }
+    std::fprintf(out, "  %zu scenes found for %zu parts; the pauses share scene identifiers:", result.scenes.size(),
+                 pieces.size());
+    for (const vorn::analysis::Scene& scene : result.scenes) {
+        for (const Piece& piece : pieces) {
+            if (piece.part == Part::Pause && scene.start < Hns(piece.end) && scene.end > Hns(piece.start)) {
+                std::fprintf(out, " %d", scene.id);
+            }
+        }
+    }
+    std::fprintf(out, "\n");
+}
+
+// The tempo and the beats found over the click track (known: 120 BPM).
+void CompareTempo(const std::vector<Piece>& pieces, const AnalysisResult& result, std::FILE* out) {
     const Piece& clicks = pieces.back();
-    std::fprintf(out, "\nknown tempo 120 BPM from %s; found over it:", ClockText(static_cast<int64_t>(clicks.start * kHnsPerSecond)).c_str());
+    std::fprintf(out, "\nknown tempo 120 BPM from %s; found over it:", ClockText(Hns(clicks.start)).c_str());
     bool any = false;
-    for (const TempoSegment& segment : beats.tempo) {
-        if (segment.end <= static_cast<int64_t>(clicks.start * kHnsPerSecond)) continue;
-        std::fprintf(out, " %.1f BPM (%s - %s)", segment.tempo, ClockText(segment.start).c_str(),
+    for (const vorn::analysis::TempoSegment& segment : result.tempoSegments) {
+        if (segment.end <= Hns(clicks.start)) continue;
+        std::fprintf(out, " %.1f BPM (%s - %s)", segment.bpm, ClockText(segment.start).c_str(),
                      ClockText(segment.end).c_str());
         any = true;
     }
     std::fprintf(out, "%s\n", any ? "" : " no tempo segment");
+    size_t over = 0;
+    for (const vorn::analysis::Beat& beat : result.beats) over += beat.time >= Hns(clicks.start) ? 1 : 0;
+    std::fprintf(out, "known clicks %.0f; beats found over them %zu, elsewhere %zu\n",
+                 std::floor((clicks.end - clicks.start) * 2.0), over, result.beats.size() - over);
 }
 
 }  // namespace
@@ -268,31 +307,27 @@ int RunDemo(const Options& options, const Channels& channels) {
     }
     std::fprintf(channels.out, "\nknown structure\n");
     for (const Piece& piece : pieces) {
-        std::fprintf(channels.out, "  %12s  %12s  %s\n", ClockText(static_cast<int64_t>(piece.start * kHnsPerSecond)).c_str(),
-                     ClockText(static_cast<int64_t>(piece.end * kHnsPerSecond)).c_str(), piece.label);
+        std::fprintf(channels.out, "  %12s  %12s  %s\n", ClockText(Hns(piece.start)).c_str(),
+                     ClockText(Hns(piece.end)).c_str(), piece.label);
     }
 
-    Options find = options;
-    find.file = path;
-    find.framework = "av";
-    FindResult found;
-    std::fprintf(channels.out, "\nvorn find %s\n", path.c_str());
+    Options analyze = options;
+    analyze.file = path;
+    AnalysisResult result;
+    std::fprintf(channels.out, "\nvorn analyze %s\n", path.c_str());
     std::fflush(channels.out);
-    int status = RunFind(find, channels, &found);
+    int status = RunAnalysis(analyze, channels, &result);
     if (status == kExitOk) {
-        WriteFind(found, "table", channels.out);
-        CompareCuts(pieces, found, channels.out);
-
-        Options beats = options;
-        beats.file = path;
-        BeatResult beatResult;
-        std::fprintf(channels.out, "\nvorn beats %s\n", path.c_str());
+        vorn::analysis::WriteResult(result, "table", channels.out);
+        CompareCuts(pieces, result.segments, "of the content finder", channels.out);
+        CompareCuts(pieces, result.contentSegments, "of the content detector", channels.out);
+        ComparePauses(pieces, result, channels.out);
+        CompareTempo(pieces, result, channels.out);
         std::fflush(channels.out);
-        status = RunBeats(beats, channels, &beatResult);
-        if (status == kExitOk) {
-            WriteBeats(beatResult, "table", channels.out);
-            CompareTempo(pieces, beatResult, channels.out);
-            if (!options.plot.empty() && !WritePlot(options.plot, &found, &beatResult)) status = kExitOutputFailed;
+        // The whole lists, the beats included, go to --output.
+        if (!options.output.empty() || !options.plot.empty()) {
+            const Channels quiet{nullptr, channels.err, false};
+            status = WriteAnalysis(result, "json", options.output, options.plot, quiet);
         }
     }
     if (options.keep.empty()) std::filesystem::remove_all(folder, failed);

@@ -30,6 +30,10 @@ public:
     // A component object, or null with the factory's result in *result.
     void* CreateComponentObject(const VornCom::CLSID& classId, VornCom::HResult* result) const;
 
+    // The component's factory and the convert manager, null before Load.
+    VornCreateObjectFn ComponentFactory() const { return m_componentFactory; }
+    IConvertManagerEx5* Manager() const { return m_manager; }
+
     // Opens a stream of a file; null and an error object in *error on failure.
     IConvertSource* OpenSource(const std::string& path, uint32_t option, IZulError** error) const;
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "host/AnalyzeCommand.h"
 #include "host/Commands.h"
 #include "host/ConsoleProgress.h"
 #include "host/OutputFile.h"
@@ -15,7 +16,11 @@ namespace {
 // The files the tool writes, each under a temporary name until the end.
 struct Outputs {
     explicit Outputs(const Options& options)
-        : results(options.output), trace(options.trace), state(options.saveState) {}
+        : results(options.output), trace(options.trace), state(FindStateFile(options)) {}
+    // analyze saves a folder of states itself.
+    static std::string FindStateFile(const Options& options) {
+        return options.command == Command::Find ? options.saveState : std::string();
+    }
     OutputFile results;
     OutputFile trace;
     OutputFile state;
@@ -51,7 +56,7 @@ bool SetUpChannels(const Options& options, Outputs& outputs, Channels* channels)
     } else {
         channels->out = fdopen(outCopy, "w");
     }
-    if (!options.saveState.empty()) channels->state = &outputs.state;
+    if (!outputs.state.Target().empty()) channels->state = &outputs.state;
     dup2(options.trace.empty() ? errCopy : outputs.trace.Descriptor(), 1);
     if (!options.debug) {
         const int nothing = open("/dev/null", O_WRONLY);
@@ -82,12 +87,20 @@ int main(int argc, char** argv) {
     Options options;
     const int parsed = ParseCommandLine(argc, argv, &options);
     if (parsed >= 0) return parsed;
+    // analyze and demo write their output file themselves, whole or not at all.
+    std::string analyzeOutput;
+    if (options.command == Command::Analyze || options.command == Command::Demo) analyzeOutput.swap(options.output);
+    // The demo shows results only: the component's trace lines go nowhere unless asked for.
+    if (options.command == Command::Demo && options.trace.empty()) options.trace = "/dev/null";
     Outputs outputs(options);
     Channels channels;
     if (!SetUpChannels(options, outputs, &channels)) return kExitOutputFailed;
 
     int status = kExitOk;
-    if (options.command == Command::Demo) {
+    if (options.command == Command::Analyze) {
+        status = RunAnalyze(options, channels, analyzeOutput);
+    } else if (options.command == Command::Demo) {
+        options.output = analyzeOutput;
         status = RunDemo(options, channels);
     } else if (options.command == Command::Beats) {
         BeatResult result;
@@ -104,7 +117,9 @@ int main(int argc, char** argv) {
             status = kExitOutputFailed;
         }
     }
-    if (status == kExitOutputFailed) std::fprintf(channels.err, "vorn: cannot write the results\n");
+    if (status == kExitOutputFailed && options.command != Command::Analyze && options.command != Command::Demo) {
+        std::fprintf(channels.err, "vorn: cannot write the results\n");
+    }
     if (options.output.empty() && std::fclose(channels.out) != 0 && status == kExitOk) status = kExitOutputFailed;
     // After a failure or a break every target keeps what it held.
     if (status == kExitOk && !CommitOutputs(outputs, channels)) status = kExitOutputFailed;

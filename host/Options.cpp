@@ -30,6 +30,24 @@ void AddRegionOptions(CLI::App* command, Options* options) {
 // A time in seconds that a count of 100 ns holds: finite, from 0 to 2^63 - 1 units.
 bool IsRegionTime(double seconds) { return std::isfinite(seconds) && seconds >= 0.0 && seconds <= kMaxRegionSeconds; }
 
+void AddAnalyzeOptions(CLI::App* command, Options* options) {
+    command->add_option("FILE", options->file, "The recording (not needed with --load-state)");
+    command->add_option("--finder-sensitivity", options->finderSensitivity,
+                        "Sensitivity of the content finder's segments (default: its default parameter, 0.5)");
+    command->add_option("--black-threshold", options->blackThreshold,
+                        "Mean luminance below which pictures are black (default: the detector's, 20)");
+    command->add_option("--scene-threshold", options->sceneThreshold,
+                        "Sensitivity of the scene detector (default: the detector's, 2)");
+    command->add_option("--content-sensitivity", options->contentSensitivity,
+                        "Sensitivity of the content detector (default: the detector's, 0.5)");
+    command->add_option("--beat-sensitivity", options->beatSensitivity,
+                        "Sensitivity of the beat picking; higher keeps only stronger beats (default: 0.5)");
+    command->add_option("--save-state", options->saveState,
+                        "Save the finder's and the analyzer's state and the beats into this folder");
+    command->add_option("--load-state", options->loadState,
+                        "Take every list from the states in this folder instead of decoding");
+}
+
 }  // namespace
 
 int ParseCommandLine(int argc, char** argv, Options* options) {
@@ -61,9 +79,16 @@ int ParseCommandLine(int argc, char** argv, Options* options) {
     AddRegionOptions(beats, options);
     AddOutputOptions(beats, options, true);
 
+    CLI::App* analyze = app.add_subcommand(
+        "analyze", "Run every detector of the component on one decoding of a recording");
+    AddAnalyzeOptions(analyze, options);
+    AddRegionOptions(analyze, options);
+    AddOutputOptions(analyze, options, true);
+
     CLI::App* demo = app.add_subcommand(
-        "demo", "Generate a recording of known structure, run find and beats on it and compare");
+        "demo", "Generate a recording of known structure, run analyze on it and compare");
     demo->add_option("--keep", options->keep, "Write the recording into this folder and keep it");
+    demo->add_option("--output", options->output, "Write every list found, as JSON, into this file");
     AddOutputOptions(demo, options, false);
 
     try {
@@ -82,7 +107,22 @@ int ParseCommandLine(int argc, char** argv, Options* options) {
         std::fprintf(stderr, "vorn: %s (see vorn --help)\n", error.what());
         return kExitUsage;
     }
-    options->command = beats->parsed() ? Command::Beats : demo->parsed() ? Command::Demo : Command::Find;
+    options->command = beats->parsed()     ? Command::Beats
+                       : demo->parsed()    ? Command::Demo
+                       : analyze->parsed() ? Command::Analyze
+                                           : Command::Find;
+    if (options->command == Command::Analyze && options->file.empty() && options->loadState.empty()) {
+        std::fprintf(stderr, "vorn: analyze needs a FILE or --load-state (see vorn analyze --help)\n");
+        return kExitUsage;
+    }
+    for (const std::optional<double>* parameter : {&options->blackThreshold, &options->sceneThreshold,
+                                                   &options->contentSensitivity, &options->finderSensitivity,
+                                                   &options->beatSensitivity}) {
+        if (*parameter && !(**parameter >= 0.0)) {
+            std::fprintf(stderr, "vorn: a detector's parameter must not be negative (see vorn analyze --help)\n");
+            return kExitUsage;
+        }
+    }
     if (options->command == Command::Find && options->file.empty() && options->loadState.empty()) {
         std::fprintf(stderr, "vorn: find needs a FILE or --load-state (see vorn find --help)\n");
         return kExitUsage;

@@ -18,7 +18,7 @@ enum ExitStatus : int {
     kExitUserBreak = 130,     // Ctrl-C
 };
 
-enum class Command { Find, Beats, Demo };
+enum class Command { Find, Beats, Demo, Analyze };
 
 // The largest region time in seconds: 100-ns counts are signed 64-bit.
 constexpr double kMaxRegionSeconds = 922337203685.0;
@@ -43,6 +43,13 @@ struct Options {
     bool quiet = false;
     // demo
     std::string keep;
+    // analyze: each detector's parameter (unset: the object's default);
+    // saveState and loadState name a folder
+    std::optional<double> blackThreshold;
+    std::optional<double> sceneThreshold;
+    std::optional<double> contentSensitivity;
+    std::optional<double> finderSensitivity;
+    std::optional<double> beatSensitivity;
 };
 
 // Parses argv into *options. Returns -1 to go on, or the exit status: 0

@@ -25,6 +25,13 @@
 // before anything they name is opened, and references of MP4 and QuickTime
 // files to other files are never followed.
 //
+// With kVornCodecHostSource, source is instead an IConvertSource* of the
+// host's (not null): OpenSource opens no file and hands that very object
+// back in *out with one more reference, the stream bits of the option
+// ignored. A host thus lets a component that opens its sources itself (the
+// beat detector) read samples the host already decodes, e.g. a replay of
+// one decoding shared with other readers.
+//
 // It returns null or an error object (code ErrInvalidArgument for a null
 // argument, an unknown option or a file without the asked stream,
 // ErrInvalidArgument too for a refused file, its message beginning
@@ -66,6 +73,7 @@ enum VornCodecOption : uint32_t {
     // Added to either: also formats that open other local files named
     // inside the file (playlists, concatenation lists, image sequences).
     kVornCodecAllowReferences = 0x20,
+    kVornCodecHostSource = 0x40,  // source is the host's IConvertSource*, handed back as it is
 };
 
 // The file name the component's loader looks for.

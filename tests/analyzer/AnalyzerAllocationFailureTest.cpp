@@ -3,7 +3,7 @@
 // failed stage reports instead of crashing. Leaks show under the sanitizers.
 #include <gtest/gtest.h>
 
-#include "tests/analyzer/AnalyzerTestSupport.h"
+#include "tests/support/Analyzer.h"
 #include "tests/support/AllocationFailure.h"
 #include "tests/support/Capture.h"
 #include "tests/support/TempDir.h"

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -451,19 +452,27 @@ TEST_F(Cli, ProgressBarOnTerminalsOnly) {
 }
 
 TEST_F(Cli, DemoShowsTheKnownStructureBesideTheResults) {
-    const RunResult run = Vorn("demo --quiet --plot demo.svg");
+    const RunResult run = Vorn("demo --quiet --plot demo.svg --output demo.json");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out.find("known structure"), std::string::npos);
-    EXPECT_NE(run.out.find("framework: av,"), std::string::npos);
+    EXPECT_NE(run.out.find("vorn analyze "), std::string::npos);
     EXPECT_NE(run.out.find("advertising spot 4"), std::string::npos);
-    EXPECT_NE(run.out.find("3 segments"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("segments (content finder): 3\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("0.25  advertising"), std::string::npos);
-    EXPECT_NE(run.out.find("known cuts beside the boundaries found\n  pause 2:30.000 - 2:30.600   found 2:30."),
+    EXPECT_NE(run.out.find("known cuts beside the boundaries of the content finder\n  pause 2:30.000 - 2:30.600   found 2:30."),
+              std::string::npos);
+    EXPECT_NE(run.out.find("known pauses beside the black scenes found\n  pause 2:30.000 - 2:30.600   black 2:30."),
               std::string::npos);
     EXPECT_EQ(run.out.find("missed"), std::string::npos);
     EXPECT_NE(run.out.find("tempo segments"), std::string::npos);
     EXPECT_NE(run.out.find("known tempo 120 BPM from 3:53.000; found over it: "), std::string::npos);
+    // A summary of the beats, not hundreds of lines; the whole lists in the output file.
+    EXPECT_LT(std::count(run.out.begin(), run.out.end(), '\n'), 120);
+    EXPECT_NE(run.out.find("\nbeats: "), std::string::npos);
+    const nlohmann::json lists = nlohmann::json::parse(ReadText(s_dir->Path("demo.json")));
+    EXPECT_GT(lists["beats"].size(), 100u);
+    EXPECT_EQ(lists["blackScenes"].size(), 5u);
     EXPECT_NE(ReadText(s_dir->Path("demo.svg")).find("BPM"), std::string::npos);
 }
 

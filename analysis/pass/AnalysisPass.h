@@ -1,0 +1,105 @@
+// One pass over a recording: it opens the file once through the media
+// conversion library, decodes its audio stream once and its video stream
+// once, and feeds that one decoding to the content finder (audio-video
+// framework), the content analyzer with its three detectors, the beat
+// detector and every listener, each on a thread of its own behind bounded
+// queues. Each object gives what it gives alone on the same samples.
+//
+// The finder reads the whole audio before the first picture, so the pictures
+// wait in its bounded queue meanwhile; every other reader also takes the
+// audio first, then the pictures.
+#ifndef VORN_ANALYSIS_PASS_ANALYSISPASS_H
+#define VORN_ANALYSIS_PASS_ANALYSISPASS_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/AnalysisResult.h"
+#include "analysis/pass/PassListener.h"
+#include "VornCodec.h"
+#include "VornComponent.h"
+
+namespace vorn::analysis {
+
+// What the pass needs of the host: the component's factory and the
+// conversion library's manager (whose library the beat detector finds by
+// name in the process). Both stay the host's.
+struct PassServices {
+    VornCreateObjectFn createObject = nullptr;
+    VornMultiZodivEruverter::IConvertManagerEx5* manager = nullptr;
+};
+
+// Each parameter unset takes the object's GetDefaultParameter (the beat
+// detector has none: 0.5, as `vorn beats`).
+struct PassOptions {
+    Hns start = 0;
+    std::optional<Hns> end;  // unset: the video stream's duration
+    std::optional<double> finderSensitivity;
+    int finderMode = 2;  // the finder's GetContent mode
+    std::optional<double> blackThreshold;
+    std::optional<double> sceneThreshold;
+    std::optional<double> contentSensitivity;
+    std::optional<double> beatSensitivity;
+    // Non-empty: the folder (made if missing) that receives the state files
+    // after the pass: finder.state, analyzer.state, beats.json.
+    std::string saveStateDir;
+    size_t queueDepth = 8;  // samples waiting for each reader at most
+};
+
+constexpr double kDefaultBeatSensitivity = 0.5;
+
+enum class PassStatus {
+    Ok,
+    UserBreak,      // the progress callback asked to stop
+    BadRegion,      // start at or after the end
+    BadInput,       // the file cannot be opened, lacks a stream or cannot be decoded
+    Unavailable,    // an object of the component is missing
+    Failed,         // an object of the component failed
+    OutputFailed,   // a state file cannot be written
+};
+
+struct PassOutcome {
+    PassStatus status = PassStatus::Ok;
+    std::string message;  // one line for the user when status is not Ok
+    bool ok() const { return status == PassStatus::Ok; }
+};
+
+// The flags of the detectors.
+constexpr uint32_t kSceneFlags = 0;
+constexpr uint32_t kContentFlags =
+    VornMultiZodivEruverter::kContentCheckLogo | VornMultiZodivEruverter::kContentAddCommercialRating;
+
+class AnalysisPass {
+public:
+    AnalysisPass(const PassServices& services, const PassOptions& options);
+
+    // Listeners get the samples of the next Run; they stay the caller's.
+    void AddListener(PassListener* listener);
+
+    // Analyses `path` into *result. progress (may be null) receives the
+    // position of the pass in the region (position and range in 1/1000) from
+    // the calling thread, a few times a second, and its IsUserBreak stops
+    // every object: UserBreak, nothing in *result. Every thread is joined and
+    // every sample released when Run returns.
+    PassOutcome Run(const std::string& path, VornMultiZodivEruverter::IProgressCallback* progress,
+                    AnalysisResult* result);
+
+    // Every list again from the state files of `dir`, with this pass's
+    // parameters, without decoding. The beats keep the sensitivity they were
+    // saved with (result->parameters.beatSensitivity tells it).
+    PassOutcome LoadState(const std::string& dir, AnalysisResult* result);
+
+    // Samples that waited for a reader at most at once in the last Run.
+    size_t PeakQueued() const { return m_peakQueued; }
+
+private:
+    PassServices m_services;
+    PassOptions m_options;
+    std::vector<PassListener*> m_listeners;
+    size_t m_peakQueued = 0;
+};
+
+}  // namespace vorn::analysis
+
+#endif

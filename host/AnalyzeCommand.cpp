@@ -1,0 +1,113 @@
+#include "host/AnalyzeCommand.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "analysis/output/ResultWriter.h"
+#include "analysis/pass/AnalysisPass.h"
+#include "host/ConsoleProgress.h"
+#include "host/Libraries.h"
+
+namespace VornHost {
+
+using namespace vorn::analysis;
+
+namespace {
+
+int ExitStatusOf(PassStatus status) {
+    switch (status) {
+        case PassStatus::Ok: return kExitOk;
+        case PassStatus::UserBreak: return kExitUserBreak;
+        case PassStatus::BadRegion: return kExitUsage;
+        case PassStatus::BadInput: return kExitBadInput;
+        case PassStatus::Unavailable: return kExitUnavailable;
+        case PassStatus::OutputFailed: return kExitOutputFailed;
+        case PassStatus::Failed: break;
+    }
+    return kExitAnalysisFailed;
+}
+
+// Writes through `write` into `path` whole or not at all; false on failure.
+template <class Write>
+bool WriteWhole(const std::string& path, Write write) {
+    std::string temporary = path + ".XXXXXX";
+    const int descriptor = mkstemp(&temporary[0]);
+    if (descriptor < 0) return false;
+    std::FILE* file = fdopen(descriptor, "wb");
+    if (!file) {
+        close(descriptor);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    bool written = write(file);
+    written = std::fclose(file) == 0 && written;
+    if (written) written = std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!written) std::remove(temporary.c_str());
+    return written;
+}
+
+}  // namespace
+
+int RunAnalysis(const Options& options, const Channels& channels, AnalysisResult* result) {
+    Libraries libraries;
+    std::string message;
+    if (!libraries.Load(&message)) {
+        std::fprintf(channels.err, "vorn: %s\n", message.c_str());
+        return kExitUnavailable;
+    }
+    PassOptions passOptions;
+    passOptions.start = FromSeconds(options.startSeconds);
+    if (options.endSeconds) passOptions.end = FromSeconds(*options.endSeconds);
+    passOptions.finderSensitivity = options.finderSensitivity;
+    passOptions.blackThreshold = options.blackThreshold;
+    passOptions.sceneThreshold = options.sceneThreshold;
+    passOptions.contentSensitivity = options.contentSensitivity;
+    passOptions.beatSensitivity = options.beatSensitivity;
+    passOptions.saveStateDir = options.saveState;
+    AnalysisPass pass({libraries.ComponentFactory(), libraries.Manager()}, passOptions);
+
+    PassOutcome outcome;
+    if (!options.loadState.empty()) {
+        outcome = pass.LoadState(options.loadState, result);
+        if (outcome.ok() && options.beatSensitivity && *options.beatSensitivity != result->parameters.beatSensitivity) {
+            std::fprintf(channels.err, "vorn: the saved beats keep their sensitivity %.3f\n",
+                         result->parameters.beatSensitivity);
+        }
+    } else {
+        ConsoleProgress progress(channels.progress ? channels.err : nullptr);
+        progress.Begin("analyze");
+        outcome = pass.Run(options.file, &progress, result);
+        progress.Finish();
+    }
+    if (!outcome.ok()) {
+        std::fprintf(channels.err, "vorn: %s\n", outcome.message.c_str());
+        return ExitStatusOf(outcome.status);
+    }
+    return kExitOk;
+}
+
+int RunAnalyze(const Options& options, const Channels& channels, const std::string& output) {
+    AnalysisResult result;
+    const int status = RunAnalysis(options, channels, &result);
+    if (status != kExitOk) return status;
+    return WriteAnalysis(result, options.format, output, options.plot, channels);
+}
+
+int WriteAnalysis(const AnalysisResult& result, const std::string& format, const std::string& output,
+                  const std::string& plot, const Channels& channels) {
+    const auto results = [&](std::FILE* out) { return WriteResult(result, format, out); };
+    const bool toStream = output.empty() && channels.out;
+    if ((toStream && !results(channels.out)) || (!output.empty() && !WriteWhole(output, results))) {
+        std::fprintf(channels.err, "vorn: cannot write '%s'\n", output.empty() ? "standard output" : output.c_str());
+        return kExitOutputFailed;
+    }
+    if (!plot.empty() && !WriteWhole(plot, [&](std::FILE* out) { return WriteTimeline(result, out); })) {
+        std::fprintf(channels.err, "vorn: cannot write '%s'\n", plot.c_str());
+        return kExitOutputFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace VornHost

@@ -1,0 +1,200 @@
+// vorn analyze run as a user runs it, on a recording made by the test.
+// VORN_UPDATE_GOLDEN=1 rewrites its golden files from the current output.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+#include <vector>
+
+#include "tests/analysis/pass/BroadcastFile.h"
+#include "tests/support/MediaFiles.h"
+#include "tests/support/TempDir.h"
+
+namespace VornTest {
+namespace {
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class AnalyzeCli : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_dir = new TempDir();
+        Ffmpeg(BroadcastArguments("-c:v mpeg2video -threads 1 -g 12 -b:v 600k", "-c:a mp2 -b:a 192k", 1152,
+                                  s_dir->Path("broadcast.mpg").string()));
+        Ffmpeg("-f lavfi -i sine=f=440:r=44100:d=3 -c:a pcm_s16le " + s_dir->Path("tone.wav").string());
+    }
+    static void TearDownTestSuite() {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(std::filesystem::exists(s_dir->Path("broadcast.mpg"))); }
+
+    // Runs vorn in the test folder, the component's trace lines into trace.txt.
+    static RunResult Vorn(const std::string& arguments) {
+        const std::string out = s_dir->Path("stdout.txt").string();
+        const std::string err = s_dir->Path("stderr.txt").string();
+        const std::string command = "cd '" + s_dir->Path("").string() + "' && '" VORN_TOOL_PATH "' " + arguments +
+                                    " >'" + out + "' 2>'" + err + "' </dev/null";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
+    }
+    static RunResult Analyze(const std::string& arguments) { return Vorn("analyze " + arguments + " --trace trace.txt"); }
+
+    static std::string Golden(const std::string& name, const std::string& text) {
+        const std::string path = std::string(VORN_GOLDEN_DIR "/") + name;
+        if (std::getenv("VORN_UPDATE_GOLDEN")) WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+        return ReadText(path);
+    }
+
+    static TempDir* s_dir;
+};
+
+TempDir* AnalyzeCli::s_dir = nullptr;
+
+TEST_F(AnalyzeCli, PrintsEveryFormatAsExpected) {
+    for (const char* format : {"table", "json", "csv", "edl", "chapters"}) {
+        SCOPED_TRACE(format);
+        const RunResult run = Analyze(std::string("broadcast.mpg --format ") + format);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, Golden(std::string("analyze.") + format, run.out));
+    }
+}
+
+// The lists equal what find and beats print on their own.
+TEST_F(AnalyzeCli, ListsEqualThoseOfFindAndBeats) {
+    const RunResult analyzed = Analyze("broadcast.mpg --format json --start 3 --end 95");
+    const RunResult found = Vorn("find broadcast.mpg --format json --start 3 --end 95 --trace trace.txt");
+    const RunResult beats = Vorn("beats broadcast.mpg --format json --start 3 --end 95 --trace trace.txt");
+    ASSERT_EQ(analyzed.status, 0) << analyzed.err;
+    ASSERT_EQ(found.status, 0) << found.err;
+    ASSERT_EQ(beats.status, 0) << beats.err;
+    const nlohmann::json all = nlohmann::json::parse(analyzed.out);
+    EXPECT_EQ(all["segments"], nlohmann::json::parse(found.out)["segments"]);
+    EXPECT_EQ(all["tempoSegments"], nlohmann::json::parse(beats.out)["tempoSegments"]);
+    EXPECT_EQ(all["beats"], nlohmann::json::parse(beats.out)["beats"]);
+    EXPECT_FALSE(all["beats"].empty());
+    EXPECT_EQ(all["region"]["start"], 3.0);
+    EXPECT_EQ(all["region"]["end"], 95.0);
+}
+
+TEST_F(AnalyzeCli, SavedStatesGiveTheSameOutputWithoutDecoding) {
+    const RunResult saved = Analyze("broadcast.mpg --format json --save-state states");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    for (const char* name : {"finder.state", "analyzer.state", "beats.json"}) {
+        EXPECT_TRUE(std::filesystem::exists(s_dir->Path("states/" + std::string(name)))) << name;
+    }
+    // No FILE: the states alone.
+    const RunResult loaded = Analyze("--load-state states --format json");
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(loaded.out, saved.out);
+
+    const std::string other = " --format json --black-threshold 17 --scene-threshold 1 --content-sensitivity 0.9"
+                              " --finder-sensitivity 0.2";
+    const RunResult fresh = Analyze("broadcast.mpg" + other);
+    const RunResult reloaded = Analyze("--load-state states" + other);
+    ASSERT_EQ(fresh.status, 0) << fresh.err;
+    ASSERT_EQ(reloaded.status, 0) << reloaded.err;
+    EXPECT_EQ(reloaded.out, fresh.out);
+    EXPECT_NE(reloaded.out, saved.out);
+    EXPECT_EQ(nlohmann::json::parse(reloaded.out)["parameters"]["blackThreshold"], 17.0);
+
+    // The beats cannot be picked again from the states: the saved ones, said so.
+    const RunResult beats = Analyze("--load-state states --format json --beat-sensitivity 0.9");
+    EXPECT_EQ(beats.status, 0);
+    EXPECT_EQ(beats.err, "vorn: the saved beats keep their sensitivity 0.500\n");
+    EXPECT_EQ(nlohmann::json::parse(beats.out)["beats"], nlohmann::json::parse(saved.out)["beats"]);
+}
+
+TEST_F(AnalyzeCli, WritesOutputAndTimelineFiles) {
+    std::filesystem::remove(s_dir->Path("result.csv"));
+    const RunResult run = Analyze("broadcast.mpg --format csv --output result.csv --plot timeline.svg");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadText(s_dir->Path("result.csv")), Golden("analyze.csv", ReadText(s_dir->Path("result.csv"))));
+    const std::string svg = ReadText(s_dir->Path("timeline.svg"));
+    for (const char* track : {">level<", ">segments<", ">black<", ">scenes<", ">content<", ">tempo<", ">beats<", "<polyline"}) {
+        EXPECT_NE(svg.find(track), std::string::npos) << track;
+    }
+    // Nothing but the two files is left in the folder.
+    for (const auto& entry : std::filesystem::directory_iterator(s_dir->Path(""))) {
+        EXPECT_EQ(entry.path().filename().string().find(".csv."), std::string::npos) << entry.path();
+    }
+}
+
+TEST_F(AnalyzeCli, RefusalsHaveTheirStatus) {
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", 2, "analyze needs a FILE or --load-state"},
+        {"broadcast.mpg --black-threshold -1", 2, "must not be negative"},
+        {"broadcast.mpg --start 200", 2, "--start lies at or beyond the end"},
+        {"missing.mpg", 3, "error"},
+        {"tone.wav", 3, "error"},
+        {"--load-state nowhere", 3, "no state"},
+        {"broadcast.mpg --output no/such/folder/out.json", 5, "cannot write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const RunResult run = Analyze(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+// Ctrl-C as soon as the tool listens for it: status 130, "user break", and
+// neither the output file nor a temporary one is left.
+TEST_F(AnalyzeCli, InterruptLeavesNoOutputFile) {
+    const std::string err = s_dir->Path("break.txt").string();
+    std::filesystem::remove(s_dir->Path("interrupted.json"));
+    std::vector<const char*> argv = {"vorn", "analyze", "broadcast.mpg", "--format", "json", "--output",
+                                     "interrupted.json", "--trace", "trace.txt", nullptr};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (chdir(s_dir->Path("").c_str()) != 0) _exit(126);
+        freopen(err.c_str(), "w", stderr);
+        freopen("/dev/null", "w", stdout);
+        execv(VORN_TOOL_PATH, const_cast<char* const*>(argv.data()));
+        _exit(127);
+    }
+    // Wait until SIGINT is caught (bit 1 of SigCgt), then send it.
+    const std::string status = "/proc/" + std::to_string(child) + "/status";
+    bool listening = false;
+    for (int i = 0; i < 2000 && !listening; ++i) {
+        std::ifstream file(status);
+        std::string line;
+        while (std::getline(file, line)) {
+            if (line.rfind("SigCgt:", 0) == 0) listening = (std::stoull(line.substr(7), nullptr, 16) & 2) != 0;
+        }
+        if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(listening);
+    kill(child, SIGINT);
+    int result = 0;
+    ASSERT_EQ(waitpid(child, &result, 0), child);
+    ASSERT_TRUE(WIFEXITED(result));
+    EXPECT_EQ(WEXITSTATUS(result), 130);
+    EXPECT_EQ(ReadText(err), "vorn: user break\n");
+    for (const auto& entry : std::filesystem::directory_iterator(s_dir->Path(""))) {
+        EXPECT_EQ(entry.path().filename().string().find("interrupted.json"), std::string::npos) << entry.path();
+    }
+}
+
+}  // namespace
+}  // namespace VornTest
