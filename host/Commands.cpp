@@ -1,5 +1,7 @@
 #include "host/Commands.h"
 
+#include "host/AnalyzeCommand.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -275,6 +277,31 @@ int RunBeats(const Options& options, const Channels& channels, BeatResult* resul
         result->beats.push_back({detector.object->GetBeatTime(i), detector.object->GetBeatStrength(i)});
     }
     return kExitOk;
+}
+
+int RunCommand(Options options, const Channels& channels, const std::string& resultFile) {
+    int status = kExitOk;
+    if (options.command == Command::Analyze) {
+        status = RunAnalyze(options, channels, resultFile);
+    } else if (options.command == Command::Demo) {
+        options.output = resultFile;
+        status = RunDemo(options, channels);
+    } else if (options.command == Command::Beats) {
+        BeatResult result;
+        status = RunBeats(options, channels, &result);
+        if (status == kExitOk && !WriteBeats(result, options.format, channels.out)) status = kExitOutputFailed;
+        if (status == kExitOk && !options.plot.empty() && !WritePlot(options.plot, nullptr, &result)) {
+            status = kExitOutputFailed;
+        }
+    } else {
+        FindResult result;
+        status = RunFind(options, channels, &result);
+        if (status == kExitOk && !WriteFind(result, options.format, channels.out)) status = kExitOutputFailed;
+        if (status == kExitOk && !options.plot.empty() && !WritePlot(options.plot, &result, nullptr)) {
+            status = kExitOutputFailed;
+        }
+    }
+    return status;
 }
 
 }  // namespace VornHost

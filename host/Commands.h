@@ -3,6 +3,7 @@
 #define VORN_HOST_HOSTCOMMANDS_H
 
 #include <cstdio>
+#include <string>
 
 #include "host/Options.h"
 #include "host/OutputFile.h"
@@ -24,6 +25,11 @@ struct Channels {
 int RunFind(const Options& options, const Channels& channels, FindResult* result);
 int RunBeats(const Options& options, const Channels& channels, BeatResult* result);
 int RunDemo(const Options& options, const Channels& channels);
+
+// Runs the command of `options` on options.file and writes its results:
+// find and beats to channels.out (and --plot), analyze and demo to
+// `resultFile` themselves, whole or not at all (empty: channels.out).
+int RunCommand(Options options, const Channels& channels, const std::string& resultFile);
 
 }  // namespace VornHost
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host/AnalyzeCommand.h"
+#include "host/Batch.h"
 #include "host/Commands.h"
 #include "host/ConsoleProgress.h"
 #include "host/OutputFile.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     Options options;
     const int parsed = ParseCommandLine(argc, argv, &options);
     if (parsed >= 0) return parsed;
+    if (const int refused = CheckBatchOptions(options); refused >= 0) return refused;
     // analyze and demo write their output file themselves, whole or not at all.
     std::string analyzeOutput;
     if (options.command == Command::Analyze || options.command == Command::Demo) analyzeOutput.swap(options.output);
@@ -96,28 +98,10 @@ int main(int argc, char** argv) {
     Channels channels;
     if (!SetUpChannels(options, outputs, &channels)) return kExitOutputFailed;
 
-    int status = kExitOk;
-    if (options.command == Command::Analyze) {
-        status = RunAnalyze(options, channels, analyzeOutput);
-    } else if (options.command == Command::Demo) {
-        options.output = analyzeOutput;
-        status = RunDemo(options, channels);
-    } else if (options.command == Command::Beats) {
-        BeatResult result;
-        status = RunBeats(options, channels, &result);
-        if (status == kExitOk && !WriteBeats(result, options.format, channels.out)) status = kExitOutputFailed;
-        if (status == kExitOk && !options.plot.empty() && !WritePlot(options.plot, nullptr, &result)) {
-            status = kExitOutputFailed;
-        }
-    } else {
-        FindResult result;
-        status = RunFind(options, channels, &result);
-        if (status == kExitOk && !WriteFind(result, options.format, channels.out)) status = kExitOutputFailed;
-        if (status == kExitOk && !options.plot.empty() && !WritePlot(options.plot, &result, nullptr)) {
-            status = kExitOutputFailed;
-        }
-    }
-    if (status == kExitOutputFailed && options.command != Command::Analyze && options.command != Command::Demo) {
+    const bool batch = IsBatch(options);
+    int status = batch ? RunBatch(options, channels) : RunCommand(options, channels, analyzeOutput);
+    if (status == kExitOutputFailed && !batch && options.command != Command::Analyze &&
+        options.command != Command::Demo) {
         std::fprintf(channels.err, "vorn: cannot write the results\n");
     }
     if (options.output.empty() && std::fclose(channels.out) != 0 && status == kExitOk) status = kExitOutputFailed;

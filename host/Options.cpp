@@ -22,6 +22,15 @@ void AddOutputOptions(CLI::App* command, Options* options, bool formats) {
     command->add_flag("--quiet", options->quiet, "No progress bar");
 }
 
+// Several recordings at once.
+void AddBatchOptions(CLI::App* command, Options* options) {
+    command->add_option("--jobs", options->jobs, "With several files: how many to analyse at a time")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    command->add_option("--output-dir", options->outputDir,
+                        "One result file per recording in this folder (NAME.json, NAME.csv, ...)");
+}
+
 void AddRegionOptions(CLI::App* command, Options* options) {
     command->add_option("--start", options->startSeconds, "Start of the region in seconds")->capture_default_str();
     command->add_option("--end", options->endSeconds, "End of the region in seconds (default: the file's duration)");
@@ -31,7 +40,7 @@ void AddRegionOptions(CLI::App* command, Options* options) {
 bool IsRegionTime(double seconds) { return std::isfinite(seconds) && seconds >= 0.0 && seconds <= kMaxRegionSeconds; }
 
 void AddAnalyzeOptions(CLI::App* command, Options* options) {
-    command->add_option("FILE", options->file, "The recording (not needed with --load-state)");
+    command->add_option("FILE", options->files, "The recordings (none with --load-state)");
     command->add_option("--finder-sensitivity", options->finderSensitivity,
                         "Sensitivity of the content finder's segments (default: its default parameter, 0.5)");
     command->add_option("--black-threshold", options->blackThreshold,
@@ -57,7 +66,7 @@ int ParseCommandLine(int argc, char** argv, Options* options) {
     app.set_version_flag("--version", std::string("vorn ") + VORN_VERSION);
 
     CLI::App* find = app.add_subcommand("find", "Find the content segments of a recording and rate them");
-    find->add_option("FILE", options->file, "The recording (not needed with --load-state)");
+    find->add_option("FILE", options->files, "The recordings (none with --load-state)");
     find->add_option("--framework", options->framework, "What to scan: audio, video or av (audio and video)")
         ->check(CLI::IsMember({"audio", "video", "av"}))
         ->capture_default_str();
@@ -71,19 +80,22 @@ int ParseCommandLine(int argc, char** argv, Options* options) {
     find->add_option("--save-state", options->saveState, "Save the scan into this state file");
     find->add_option("--load-state", options->loadState, "Take the scan from this state file instead of decoding");
     AddOutputOptions(find, options, true);
+    AddBatchOptions(find, options);
 
     CLI::App* beats = app.add_subcommand("beats", "Find the tempo segments and the beats of a recording");
-    beats->add_option("FILE", options->file, "The recording")->required();
+    beats->add_option("FILE", options->files, "The recordings")->required();
     beats->add_option("--sensitivity", options->sensitivity,
                       "Sensitivity of the beat picking; higher keeps only stronger beats (default: 0.5)");
     AddRegionOptions(beats, options);
     AddOutputOptions(beats, options, true);
+    AddBatchOptions(beats, options);
 
     CLI::App* analyze = app.add_subcommand(
         "analyze", "Run every detector of the component on one decoding of a recording");
     AddAnalyzeOptions(analyze, options);
     AddRegionOptions(analyze, options);
     AddOutputOptions(analyze, options, true);
+    AddBatchOptions(analyze, options);
 
     CLI::App* demo = app.add_subcommand(
         "demo", "Generate a recording of known structure, run analyze on it and compare");
@@ -107,11 +119,12 @@ int ParseCommandLine(int argc, char** argv, Options* options) {
         std::fprintf(stderr, "vorn: %s (see vorn --help)\n", error.what());
         return kExitUsage;
     }
+    if (options->files.size() == 1) options->file = options->files.front();
     options->command = beats->parsed()     ? Command::Beats
                        : demo->parsed()    ? Command::Demo
                        : analyze->parsed() ? Command::Analyze
                                            : Command::Find;
-    if (options->command == Command::Analyze && options->file.empty() && options->loadState.empty()) {
+    if (options->command == Command::Analyze && options->files.empty() && options->loadState.empty()) {
         std::fprintf(stderr, "vorn: analyze needs a FILE or --load-state (see vorn analyze --help)\n");
         return kExitUsage;
     }
@@ -123,7 +136,7 @@ int ParseCommandLine(int argc, char** argv, Options* options) {
             return kExitUsage;
         }
     }
-    if (options->command == Command::Find && options->file.empty() && options->loadState.empty()) {
+    if (options->command == Command::Find && options->files.empty() && options->loadState.empty()) {
         std::fprintf(stderr, "vorn: find needs a FILE or --load-state (see vorn find --help)\n");
         return kExitUsage;
     }

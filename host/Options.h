@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace VornHost {
 
@@ -25,7 +26,10 @@ constexpr double kMaxRegionSeconds = 922337203685.0;
 
 struct Options {
     Command command = Command::Find;
-    std::string file;
+    std::string file;                 // the one recording of a command
+    std::vector<std::string> files;   // every recording named
+    int jobs = 1;                     // recordings analysed at a time
+    std::string outputDir;            // one result file per recording
     // find
     std::string framework = "av";
     std::optional<double> sensitivity;  // find: the finder's default parameter; beats: 0.5

@@ -14,10 +14,16 @@ namespace {
 
 std::string Reason(const std::string& path, int error) { return "cannot write '" + path + "': " + std::strerror(error); }
 
+// The mode open() would give a new file. The process's mask can only be
+// read by setting it, so it is read once: files of several recordings may
+// be opened side by side.
 mode_t NewFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+    static const mode_t mode = [] {
+        const mode_t mask = umask(0);
+        umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
 }
 
 }  // namespace

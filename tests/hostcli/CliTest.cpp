@@ -126,6 +126,7 @@ protected:
             "-filter_complex \"[1]atrim=0:0.6[p1];[1]atrim=0:0.6[p2];[0][p1][2][p2][3]concat=n=5:v=0:a=1\" "
             "-c:a pcm_s16le ";
         ASSERT_TRUE(Ffmpeg(parts + s_dir->Path("show.wav").string()));
+        std::filesystem::copy_file(s_dir->Path("show.wav"), s_dir->Path("show-copy.wav"));
         ASSERT_TRUE(Ffmpeg("-f lavfi -i anoisesrc=d=30:a=0.2:r=8000:seed=1 -c:a pcm_s16le " +
                            s_dir->Path("long.wav").string()));
         ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=f=440:r=44100:d=3 -c:a aac " + s_dir->Path("tone.aac").string()));
@@ -601,6 +602,49 @@ TEST_F(Cli, InterruptCancelsWithStatus130) {
     }
     for (const char* name : {"out.txt", "scan.state", "trace.txt"}) EXPECT_EQ(ReadText(folder / name), "old") << name;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
+}
+
+TEST_F(Cli, SeveralFilesGiveOneResultEachAndTheWorstStatus) {
+    const RunResult run = Vorn("find show.wav missing.wav show-copy.wav --framework audio --jobs 2 "
+                               "--output-dir results --format json --quiet");
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_NE(run.err.find("missing.wav"), std::string::npos) << run.err;
+    // Each result is the one a run on that file alone gives.
+    const std::string alone = Golden("find.json");
+    EXPECT_EQ(ReadText(s_dir->Path("results/show.json").string()), alone);
+    std::string copy = alone;
+    copy.replace(copy.find("show.wav"), 8, "show-copy.wav");
+    EXPECT_EQ(ReadText(s_dir->Path("results/show-copy.json").string()), copy);
+    EXPECT_FALSE(std::filesystem::exists(s_dir->Path("results/missing.json")));
+    EXPECT_NE(run.out.find("show.wav            0  done: results/show.json"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("missing.wav         3  cannot be analysed"), std::string::npos) << run.out;
+
+    // Tables of several files go to standard output one after the other.
+    const RunResult tables = Vorn("find show.wav show.wav --framework audio --quiet");
+    EXPECT_EQ(tables.status, 0) << tables.err;
+    const std::string table = "== show.wav\n" + Golden("find.table") + "\n";
+    EXPECT_EQ(tables.out.substr(0, 2 * table.size()), table + table);
+}
+
+TEST_F(Cli, SeveralFilesRefuseWhatTakesOneFile) {
+    const struct {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"find show.wav long.wav --output all.json", "--output takes one file"},
+        {"find show.wav long.wav --plot all.svg", "--plot takes one file"},
+        {"find show.wav long.wav --save-state all.state", "--save-state takes one file"},
+        {"beats show.wav long.wav --format csv", "several files need --output-dir for --format csv"},
+        {"find show.wav sub/show.wav --output-dir results", "would both write"},
+        {"find show.wav long.wav --jobs 0", "--jobs"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.arguments);
+        const RunResult run = Vorn(test.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(test.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
 }
 
 }  // namespace
