@@ -44,7 +44,10 @@ struct PassOptions {
     // Non-empty: the folder (made if missing) that receives the state files
     // after the pass: finder.state, analyzer.state, beats.json.
     std::string saveStateDir;
-    size_t queueDepth = 8;  // samples waiting for each reader at most
+    // Samples waiting for each reader at most: audio buffers are small and
+    // come in bursts, pictures are large (a 720 x 576 one takes 622 kB).
+    size_t audioQueueDepth = 256;
+    size_t videoQueueDepth = 32;
 };
 
 constexpr double kDefaultBeatSensitivity = 0.5;
@@ -90,14 +93,16 @@ public:
     // saved with (result->parameters.beatSensitivity tells it).
     PassOutcome LoadState(const std::string& dir, AnalysisResult* result);
 
-    // Samples that waited for a reader at most at once in the last Run.
-    size_t PeakQueued() const { return m_peakQueued; }
+    // Audio buffers and pictures that waited for one reader at most at once in the last Run.
+    size_t PeakAudioQueued() const { return m_peakAudio; }
+    size_t PeakPicturesQueued() const { return m_peakPictures; }
 
 private:
     PassServices m_services;
     PassOptions m_options;
     std::vector<PassListener*> m_listeners;
-    size_t m_peakQueued = 0;
+    size_t m_peakAudio = 0;
+    size_t m_peakPictures = 0;
 };
 
 }  // namespace vorn::analysis
