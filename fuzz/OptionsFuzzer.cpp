@@ -53,9 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (options.sensitivity && !(*options.sensitivity >= 0.0)) std::abort();
         if (options.mode < 0 || options.mode > 2) std::abort();
-        if (options.command == VornHost::Command::Find && options.file.empty() && options.loadState.empty()) {
+        if (options.command == VornHost::Command::Find && options.files.empty() && options.loadState.empty()) {
             std::abort();
         }
+        // One recording is the command's file; several are a batch.
+        if (options.files.size() == 1 && options.file != options.files.front()) std::abort();
+        if (options.files.size() != 1 && !options.file.empty()) std::abort();
     }
     return 0;
 }
