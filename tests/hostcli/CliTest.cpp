@@ -605,10 +605,20 @@ TEST_F(Cli, InterruptCancelsWithStatus130) {
 }
 
 TEST_F(Cli, SeveralFilesGiveOneResultEachAndTheWorstStatus) {
-    const RunResult run = Vorn("find show.wav missing.wav show-copy.wav --framework audio --jobs 2 "
+    // A file that is not media beside good ones, and one that does not exist.
+    {
+        std::FILE* broken = std::fopen(s_dir->Path("broken.wav").string().c_str(), "wb");
+        ASSERT_NE(broken, nullptr);
+        std::fputs("RIFF, but nothing a decoder could read", broken);
+        std::fclose(broken);
+    }
+    const RunResult run = Vorn("find show.wav missing.wav broken.wav show-copy.wav --framework audio --jobs 4 "
                                "--output-dir results --format json --quiet");
     EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_NE(run.err.find("missing.wav"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("broken.wav"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(s_dir->Path("results/broken.json")));
+    EXPECT_NE(run.out.find("broken.wav          3  cannot be analysed"), std::string::npos) << run.out;
     // Each result is the one a run on that file alone gives.
     const std::string alone = Golden("find.json");
     EXPECT_EQ(ReadText(s_dir->Path("results/show.json").string()), alone);
