@@ -38,6 +38,31 @@ if(NOT WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/doc/vorn.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
+# The analysis layer of `vorn analyze` (Linux): its static libraries and the
+# headers a host builds against, under include/vorn/analysis/.
+if(NOT WIN32)
+  set(vorn_analysis_targets)
+  foreach(target vorn_analysis_records vorn_analysis_beats vorn_analysis_shots vorn_analysis_breaks
+                 vorn_analysis_stages vorn_analysis)
+    if(TARGET ${target})
+      list(APPEND vorn_analysis_targets ${target})
+      # In the build the layer's headers are reached from the project's root;
+      # installed, from include/vorn.
+      set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
+        "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>;$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>;$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/vorn>")
+      string(REPLACE "vorn_analysis_" "analysis_" export_name ${target})
+      string(REPLACE "vorn_analysis" "analysis" export_name ${export_name})
+      set_target_properties(${target} PROPERTIES EXPORT_NAME ${export_name})
+    endif()
+  endforeach()
+  install(TARGETS ${vorn_analysis_targets} EXPORT VornTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/analysis/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorn/analysis
+    FILES_MATCHING PATTERN "*.h"
+    # The pass's own machinery stays inside.
+    PATTERN "PassError.h" EXCLUDE PATTERN "SampleQueue.h" EXCLUDE PATTERN "ReplaySource.h" EXCLUDE
+    PATTERN "SharedSample.h" EXCLUDE PATTERN "FeedingSource.h" EXCLUDE)
+endif()
+
 install(EXPORT VornTargets NAMESPACE Vorn:: DESTINATION ${VORN_INSTALL_CMAKEDIR})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/package/VornConfig.cmake.in
   ${PROJECT_BINARY_DIR}/VornConfig.cmake INSTALL_DESTINATION ${VORN_INSTALL_CMAKEDIR})

@@ -23,7 +23,7 @@ done
 soname=$(objdump -p "$prefix/$libdir/libvorn.so" | awk '/SONAME/ {print $2}')
 [ "$soname" = libvorn.so.0 ] || fail "libvorn.so has SONAME '$soname'"
 # Public headers only: the component's own folders stay in the source tree.
-extra=$(cd "$prefix/include/vorn" && ls | grep -v '^Vorn[A-Za-z]*\.h$' || true)
+extra=$(cd "$prefix/include/vorn" && ls | grep -v '^Vorn[A-Za-z]*\.h$' | grep -vx analysis || true)
 [ -z "$extra" ] || fail "internal headers installed: $extra"
 [ ! -e "$prefix/$libdir/libvorn_static.a" ] || fail "the object archive was installed"
 
@@ -40,6 +40,9 @@ expected=$("$prefix/bin/vorn" find "$media" --framework audio --format csv --qui
 cmake -S "$source/tests/install/host" -B "$work/cmake-host" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/cmake-host" >/dev/null
 cmake_out=$("$work/cmake-host/installed_host" "$media")
+"$work/cmake-host/analysis_host" || fail "the analysis library's host"
+[ -e "$prefix/include/vorn/analysis/pass/AnalysisPass.h" ] || fail "the analysis library's header is not installed"
+[ ! -e "$prefix/include/vorn/analysis/pass/SampleQueue.h" ] || fail "the pass's machinery was installed"
 
 PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
 export PKG_CONFIG_PATH
