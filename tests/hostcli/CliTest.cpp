@@ -352,6 +352,30 @@ TEST_F(Cli, InputsWithNothingToAnalyseGiveStatus3) {
     EXPECT_EQ(Vorn("find short-video.mkv --framework audio --start 2").status, 0);
 }
 
+// Streams beyond the supported formats are refused when the file is opened.
+TEST_F(Cli, FormatsBeyondTheBoundsAreRefused) {
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i color=s=16400x16:r=25:d=0.2 -c:v ffv1 " + s_dir->Path("wide.mkv").string()));
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=r=768001:d=0.1 -c:a pcm_s16le " + s_dir->Path("fast.wav").string()));
+    const std::string wide =
+        "vorn: error 1 CVornCodecSource::Open: refused 'wide.mkv': pictures of 16400 x 16 lie beyond the supported "
+        "16384 pixels a side and 67108864 pixels\n";
+    const std::string fast =
+        "vorn: error 1 CVornCodecSource::Open: refused 'fast.wav': 768001 samples per second lie beyond the "
+        "supported 768000\n";
+    struct {
+        const char* arguments;
+        const std::string& message;
+    } const cases[] = {{"find wide.mkv --framework video", wide},
+                       {"find fast.wav --framework audio", fast},
+                       {"beats fast.wav", fast}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const RunResult run = Vorn(c.arguments);
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.err, c.message);
+    }
+}
+
 // A playlist under a media file's name that names another local file is
 // refused before that file is opened, by every command.
 TEST_F(Cli, FilesThatNameOtherFilesAreRefused) {
