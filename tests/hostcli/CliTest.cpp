@@ -286,6 +286,7 @@ TEST_F(Cli, RegionTimesOutsideTheCountsAreBadOptions) {
     const std::string start = "vorn: --start must be a number of seconds from 0 to 922337203685 (see vorn --help)\n";
     const std::string end = "vorn: --end must be a number of seconds from 0 to 922337203685 (see vorn --help)\n";
     const std::string order = "vorn: --end must lie after --start (see vorn --help)\n";
+    const std::string beyond = "vorn: --start lies at or beyond the end of the file\n";
     struct {
         const char* arguments;
         const std::string& message;
@@ -297,6 +298,9 @@ TEST_F(Cli, RegionTimesOutsideTheCountsAreBadOptions) {
         {"find show.wav --end 1e300", end},           {"beats clicks.wav --end nan", end},
         {"beats clicks.wav --start inf", start},      {"beats clicks.wav --start -1 --end 2", start},
         {"find show.wav --start 5 --end 5", order},   {"beats clicks.wav --end 0", order},
+        {"find long.wav --framework audio --start 100 --end 200", beyond},
+        {"beats long.wav --start 100 --end 200", beyond},
+        {"beats long.wav --start 30", beyond},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -329,7 +333,6 @@ TEST_F(Cli, InputsWithNothingToAnalyseGiveStatus3) {
          "vorn: 'short-video.mkv' holds no pictures to analyse in the region\n"},
         {"find long.wav --framework video", "vorn: error 1 CVornCodecSource::Open: no video stream in 'long.wav'\n"},
         {"beats empty.wav", "vorn: 'empty.wav' holds no audio to analyse in the region\n"},
-        {"beats long.wav --start 100 --end 200", "vorn: 'long.wav' holds no audio to analyse in the region\n"},
         {"find --load-state absent.state --framework audio",
          "vorn: cannot open the state file 'absent.state': No such file or directory\n"},
         {"find --load-state norecords.state --framework audio",
