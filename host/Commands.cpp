@@ -241,6 +241,11 @@ int RunBeats(const Options& options, const Channels& channels, BeatResult* resul
         Released<IConvertSource> probe;
         probe.object = libraries.OpenSource(options.file, kVornCodecAudio, &error);
         if (error) return ReportError(channels, error);
+        const int64_t duration = probe.object->GetDuration();
+        if (duration > 0 && ToHns(options.startSeconds) >= duration) {
+            std::fprintf(channels.err, "vorn: --start lies at or beyond the end of the file\n");
+            return kExitUsage;
+        }
         if ((error = probe.object->Seek(ToHns(options.startSeconds)))) return ReportError(channels, error);
         IConvertSample* first = probe.object->GetNextSample();
         if (!first) return NothingToAnalyse(channels, "'" + options.file + "' holds no audio to analyse in the region");

@@ -79,8 +79,9 @@ constexpr uint32_t kFourccYV12 = 0x32315659;  // 'Y' 'V' '1' '2'
 // the beat detector refuse larger ones as unsupported before they allocate.
 // A picture may be 16384 pixels a side and hold 2^26 pixels (every 8K format
 // fits: 7680 x 4320 needs about 0.5 GB of working buffers and up to 1.6 GB
-// for the 48 pictures the block analyzer keeps); audio up to 768000 samples
-// per second and 64 channels.
+// for the 48 pictures the block analyzer keeps, more than a 32-bit process
+// can hold, where BeginVideo answers kEOutOfMemory; 3840 x 2160 needs a
+// quarter of that); audio up to 768000 samples per second and 64 channels.
 constexpr int32_t kMaxPictureSide = 16384;
 constexpr int64_t kMaxPicturePixels = int64_t{1} << 26;
 constexpr uint32_t kMaxSamplesPerSec = 768000;

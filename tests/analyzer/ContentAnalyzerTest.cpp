@@ -168,18 +168,33 @@ TEST(ContentAnalyzer, FormatsBeyondTheBoundsAreRefusedBeforeAnyAllocation) {
     }
 }
 
-// 8K UHD lies within the bounds: its analysis begins and takes a picture.
-TEST(ContentAnalyzer, An8kPictureIsAnalysed) {
+// 8K UHD lies within the bounds: its analysis begins and takes a picture. A
+// 32-bit process has no room for the 48 pictures the block analyzer keeps:
+// there BeginVideo answers kEOutOfMemory, having released what it took.
+TEST(ContentAnalyzer, An8kPictureIsAnalysedWhereTheAddressSpaceHoldsIt) {
     Analyzer analyzer;
     TraceCapture quiet;
     const std::vector<uint8_t> bytes = VideoFormat(7680, 4320);
     const auto* format = reinterpret_cast<const VornCom::VIDEOINFOHEADER2*>(bytes.data());
     ASSERT_EQ(analyzer->CheckVideoFormat(format), VornCom::kSOk);
     analyzer->SetVideoFormat(format);
-    ASSERT_EQ(analyzer->BeginVideo(), VornCom::kSOk);
-    const YV12Picture picture(7680, 4320, 100);
-    EXPECT_EQ(analyzer->AddVideoSample(picture.Bytes().data(), static_cast<int32_t>(picture.Bytes().size()), 0, 400000),
-              VornCom::kSOk);
+    if (sizeof(void*) < 8) {
+        EXPECT_EQ(analyzer->BeginVideo(), VornCom::kEOutOfMemory);
+        // Within what a 32-bit process holds, a 4K analysis runs.
+        const std::vector<uint8_t> uhd = VideoFormat(3840, 2160);
+        analyzer->SetVideoFormat(reinterpret_cast<const VornCom::VIDEOINFOHEADER2*>(uhd.data()));
+        ASSERT_EQ(analyzer->BeginVideo(), VornCom::kSOk);
+        const YV12Picture picture(3840, 2160, 100);
+        EXPECT_EQ(analyzer->AddVideoSample(picture.Bytes().data(), static_cast<int32_t>(picture.Bytes().size()), 0,
+                                           400000),
+                  VornCom::kSOk);
+    } else {
+        ASSERT_EQ(analyzer->BeginVideo(), VornCom::kSOk);
+        const YV12Picture picture(7680, 4320, 100);
+        EXPECT_EQ(analyzer->AddVideoSample(picture.Bytes().data(), static_cast<int32_t>(picture.Bytes().size()), 0,
+                                           400000),
+                  VornCom::kSOk);
+    }
     EXPECT_EQ(analyzer->EndVideo(), VornCom::kSOk);
     EXPECT_EQ(analyzer.Count<FrameColor>(), 1);
 }

@@ -288,6 +288,7 @@ TEST_F(Cli, RegionTimesOutsideTheCountsAreBadOptions) {
     const std::string start = "vorn: --start must be a number of seconds from 0 to 922337203685 (see vorn --help)\n";
     const std::string end = "vorn: --end must be a number of seconds from 0 to 922337203685 (see vorn --help)\n";
     const std::string order = "vorn: --end must lie after --start (see vorn --help)\n";
+    const std::string beyond = "vorn: --start lies at or beyond the end of the file\n";
     struct {
         const char* arguments;
         const std::string& message;
@@ -299,6 +300,9 @@ TEST_F(Cli, RegionTimesOutsideTheCountsAreBadOptions) {
         {"find show.wav --end 1e300", end},           {"beats clicks.wav --end nan", end},
         {"beats clicks.wav --start inf", start},      {"beats clicks.wav --start -1 --end 2", start},
         {"find show.wav --start 5 --end 5", order},   {"beats clicks.wav --end 0", order},
+        {"find long.wav --framework audio --start 100 --end 200", beyond},
+        {"beats long.wav --start 100 --end 200", beyond},
+        {"beats long.wav --start 30", beyond},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -331,7 +335,6 @@ TEST_F(Cli, InputsWithNothingToAnalyseGiveStatus3) {
          "vorn: 'short-video.mkv' holds no pictures to analyse in the region\n"},
         {"find long.wav --framework video", "vorn: error 1 CVornCodecSource::Open: no video stream in 'long.wav'\n"},
         {"beats empty.wav", "vorn: 'empty.wav' holds no audio to analyse in the region\n"},
-        {"beats long.wav --start 100 --end 200", "vorn: 'long.wav' holds no audio to analyse in the region\n"},
         {"find --load-state absent.state --framework audio",
          "vorn: cannot open the state file 'absent.state': No such file or directory\n"},
         {"find --load-state norecords.state --framework audio",
@@ -352,6 +355,30 @@ TEST_F(Cli, InputsWithNothingToAnalyseGiveStatus3) {
     // The same files with their streams in the region analyse.
     EXPECT_EQ(Vorn("find short-video.mkv --framework video").status, 0);
     EXPECT_EQ(Vorn("find short-video.mkv --framework audio --start 2").status, 0);
+}
+
+// Streams beyond the supported formats are refused when the file is opened.
+TEST_F(Cli, FormatsBeyondTheBoundsAreRefused) {
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i color=s=16400x16:r=25:d=0.2 -c:v ffv1 " + s_dir->Path("wide.mkv").string()));
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=r=768001:d=0.1 -c:a pcm_s16le " + s_dir->Path("fast.wav").string()));
+    const std::string wide =
+        "vorn: error 1 CVornCodecSource::Open: refused 'wide.mkv': pictures of 16400 x 16 lie beyond the supported "
+        "16384 pixels a side and 67108864 pixels\n";
+    const std::string fast =
+        "vorn: error 1 CVornCodecSource::Open: refused 'fast.wav': 768001 samples per second lie beyond the "
+        "supported 768000\n";
+    struct {
+        const char* arguments;
+        const std::string& message;
+    } const cases[] = {{"find wide.mkv --framework video", wide},
+                       {"find fast.wav --framework audio", fast},
+                       {"beats fast.wav", fast}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const RunResult run = Vorn(c.arguments);
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.err, c.message);
+    }
 }
 
 // A playlist under a media file's name that names another local file is
