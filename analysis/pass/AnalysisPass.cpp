@@ -88,12 +88,14 @@ private:
     const std::atomic<bool>& m_cancel;
 };
 
-// A reader of both streams on a thread of its own: the region's audio in
-// time order, then its pictures. Times handed on are absolute.
+// A reader of both streams on a thread of its own, each stream in time
+// order: the region's audio, then its pictures, or (interleaved) whichever
+// comes first, so that it never holds the pictures back while the audio is
+// decoded. Times handed on are absolute.
 class StreamReader {
 public:
-    StreamReader(const PassOptions& depths, int64_t start)
-        : audio(depths.audioQueueDepth), video(depths.videoQueueDepth), m_start(start) {}
+    StreamReader(const PassOptions& depths, int64_t start, bool interleaved)
+        : StreamReader(depths, start, interleaved ? std::make_shared<QueueLock>() : nullptr) {}
     StreamReader(const StreamReader&) = delete;
     StreamReader& operator=(const StreamReader&) = delete;
     virtual ~StreamReader() { Join(); }
@@ -116,20 +118,39 @@ protected:
     virtual void End() = 0;
 
 private:
+    // Both queues share `lock` when the reader takes the streams interleaved.
+    StreamReader(const PassOptions& depths, int64_t start, const std::shared_ptr<QueueLock>& lock)
+        : audio(depths.audioQueueDepth, lock), video(depths.videoQueueDepth, lock), m_start(start),
+          m_interleaved(lock != nullptr) {}
+
     void Read() {
-        while (SampleRef sample = audio.Pop()) Audio(*sample, m_start + sample->Start(), m_start + sample->End());
-        while (SampleRef sample = video.Pop()) Video(*sample, m_start + sample->Start(), m_start + sample->End());
+        if (m_interleaved) {
+            bool isAudio = false;
+            while (SampleRef sample = SampleQueue::PopEither(audio, video, &isAudio)) {
+                if (isAudio) {
+                    Audio(*sample, m_start + sample->Start(), m_start + sample->End());
+                } else {
+                    Video(*sample, m_start + sample->Start(), m_start + sample->End());
+                }
+            }
+        } else {
+            while (SampleRef sample = audio.Pop()) Audio(*sample, m_start + sample->Start(), m_start + sample->End());
+            while (SampleRef sample = video.Pop()) Video(*sample, m_start + sample->Start(), m_start + sample->End());
+        }
         if (!audio.Closed() && !video.Closed()) End();
     }
 
     const int64_t m_start;
+    const bool m_interleaved;
     std::thread m_thread;
 };
 
+// The analyzer's audio and video analyzers fill lists of their own: it takes
+// the streams interleaved.
 class AnalyzerReader final : public StreamReader {
 public:
     AnalyzerReader(const PassOptions& depths, int64_t start, IVornContentAnalyzer* analyzer)
-        : StreamReader(depths, start), m_analyzer(analyzer) {}
+        : StreamReader(depths, start, true), m_analyzer(analyzer) {}
     ~AnalyzerReader() override { Join(); }
 
 protected:
@@ -151,8 +172,9 @@ private:
 
 class ListenerReader final : public StreamReader {
 public:
+    // A listener is promised every audio buffer before the first picture.
     ListenerReader(const PassOptions& depths, int64_t start, PassListener* listener, const StreamFormats& formats)
-        : StreamReader(depths, start), m_listener(listener), m_formats(formats) {}
+        : StreamReader(depths, start, false), m_listener(listener), m_formats(formats) {}
     ~ListenerReader() override { Join(); }
 
 protected:

@@ -6,8 +6,8 @@
 // queues. Each object gives what it gives alone on the same samples.
 //
 // The finder reads the whole audio before the first picture, so the pictures
-// wait in its bounded queue meanwhile; every other reader also takes the
-// audio first, then the pictures.
+// wait in its bounded queue meanwhile; the listeners also take the audio
+// first, then the pictures; the analyzer takes both as they come.
 #ifndef VORN_ANALYSIS_PASS_ANALYSISPASS_H
 #define VORN_ANALYSIS_PASS_ANALYSISPASS_H
 

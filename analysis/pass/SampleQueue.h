@@ -2,21 +2,34 @@
 // reader. The decoder waits while it is full; the reader waits while it is
 // empty. Closing it (the reader is done) or cancelling it (the pass stops)
 // releases what it holds and lets every later Push drop its sample.
+// Either side, once it waits, is woken a batch of samples later (a quarter
+// of the depth), not for every sample, unless the stream ends or the queue
+// closes. Two queues may share one lock (a QueueLock), so that their reader
+// can take from whichever has samples first (PopEither).
 #ifndef VORN_ANALYSIS_PASS_SAMPLEQUEUE_H
 #define VORN_ANALYSIS_PASS_SAMPLEQUEUE_H
 
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 #include "analysis/pass/SharedSample.h"
 
 namespace vorn::analysis {
 
+// The lock and the signal of one or more queues.
+struct QueueLock {
+    std::mutex mutex;
+    std::condition_variable changed;
+};
+
 class SampleQueue {
 public:
-    explicit SampleQueue(size_t depth) : m_depth(depth > 0 ? depth : 1) {}
+    explicit SampleQueue(size_t depth, std::shared_ptr<QueueLock> lock = nullptr)
+        : m_depth(depth > 0 ? depth : 1), m_batch(m_depth / 4 > 0 ? m_depth / 4 : 1), m_lock(lock ? std::move(lock) : std::make_shared<QueueLock>()),
+          m_mutex(m_lock->mutex), m_changed(m_lock->changed) {}
     SampleQueue(const SampleQueue&) = delete;
     SampleQueue& operator=(const SampleQueue&) = delete;
 
@@ -32,10 +45,23 @@ public:
     // Samples that waited here at most at once.
     size_t Peak() const;
 
+    // The next sample of `first` or `second` (which share one lock), the
+    // first's when both have one: each stream stays in its order. An empty
+    // reference once both streams ended or either queue is closed.
+    // *fromFirst tells where the sample came from.
+    static SampleRef PopEither(SampleQueue& first, SampleQueue& second, bool* fromFirst);
+
 private:
+    // With m_mutex held: the front sample; the producer is woken once a batch is free.
+    SampleRef TakeFront();
+    // With m_mutex held: a waiting reader may go on.
+    bool Ready() const { return m_closed || m_samples.size() >= m_batch || (m_ended && !m_samples.empty()); }
+
     const size_t m_depth;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
+    const size_t m_batch;
+    const std::shared_ptr<QueueLock> m_lock;
+    std::mutex& m_mutex;
+    std::condition_variable& m_changed;
     std::deque<SampleRef> m_samples;
     bool m_ended = false;
     bool m_closed = false;
@@ -48,7 +74,7 @@ inline bool SampleQueue::Push(const SampleRef& sample) {
     if (m_closed) return false;
     m_samples.push_back(sample);
     if (m_samples.size() > m_peak) m_peak = m_samples.size();
-    m_changed.notify_all();
+    if (m_samples.size() == m_batch) m_changed.notify_all();
     return true;
 }
 
@@ -60,12 +86,28 @@ inline void SampleQueue::EndOfStream() {
 
 inline SampleRef SampleQueue::Pop() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_closed || m_ended || !m_samples.empty(); });
+    if (m_samples.empty()) m_changed.wait(lock, [this] { return m_ended || Ready(); });
     if (m_closed || m_samples.empty()) return SampleRef();
+    return TakeFront();
+}
+
+inline SampleRef SampleQueue::TakeFront() {
     SampleRef sample = std::move(m_samples.front());
     m_samples.pop_front();
-    m_changed.notify_all();
+    if (m_samples.size() + m_batch == m_depth) m_changed.notify_all();
     return sample;
+}
+
+inline SampleRef SampleQueue::PopEither(SampleQueue& first, SampleQueue& second, bool* fromFirst) {
+    std::unique_lock<std::mutex> lock(first.m_mutex);
+    if (first.m_samples.empty() && second.m_samples.empty()) {
+        first.m_changed.wait(lock, [&] { return first.Ready() || second.Ready() || (first.m_ended && second.m_ended); });
+    }
+    if (first.m_closed || second.m_closed) return SampleRef();
+    *fromFirst = !first.m_samples.empty();
+    if (*fromFirst) return first.TakeFront();
+    if (!second.m_samples.empty()) return second.TakeFront();
+    return SampleRef();
 }
 
 inline void SampleQueue::Close() {
