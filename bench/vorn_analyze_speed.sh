@@ -10,6 +10,7 @@
 # Wall-clock timings: the machine's load (uptime) is printed beside them.
 # Usage: [ROUNDS=N] [MINUTES=M] [LONG_MINUTES=L] bench/vorn_analyze_speed.sh [BUILD_DIR]  (default build/release)
 set -uo pipefail
+. "$(dirname "$0")/timing.sh"
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
 rounds=${ROUNDS:-5}
@@ -36,19 +37,6 @@ mpeg2_long="$work/sd-mpeg2-$long_minutes.mpg"
 generate "$mpeg2" $((minutes * 60)) "-c:v mpeg2video -b:v 5M -g 12" "-c:a mp2 -b:a 192k" || exit 1
 generate "$h264" $((minutes * 60)) "-c:v libx264 -preset veryfast -g 50" "-c:a aac -b:a 128k" || exit 1
 
-seconds() {  # runs "$@" and prints the wall time in seconds, or "failed"
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  local status=$?
-  end=$(date +%s.%N)
-  [ $status -eq 0 ] || { echo failed; return; }
-  awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
-}
-median() {  # of the numbers in $1, or "failed" when any run failed
-  [[ $1 == *failed* ]] && { echo failed; return; }
-  tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 
 echo "load before: $(uptime)"
 for file in "$mpeg2" "$h264"; do

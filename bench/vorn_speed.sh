@@ -7,6 +7,7 @@
 # of the medians.
 # Usage: [ROUNDS=N] bench/vorn_speed.sh [BUILD_DIR]   (default build/release)
 set -uo pipefail
+. "$(dirname "$0")/timing.sh"
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
 rounds=${ROUNDS:-5}
@@ -20,15 +21,6 @@ ffmpeg -nostdin -y -hide_banner -loglevel error \
   -f lavfi -i "testsrc2=s=720x576:r=25:d=600" -f lavfi -i "sine=f=440:r=48000:d=600" \
   -map 0:v -map 1:a -ac 2 -c:v libx264 -preset veryfast -g 50 -c:a aac -b:a 128k "$file" || exit 1
 
-seconds() {  # runs "$@" and prints the wall time in seconds, or "failed"
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  local status=$?
-  end=$(date +%s.%N)
-  [ $status -eq 0 ] || { echo failed; return; }
-  awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
-}
 
 names=("ffmpeg decode audio" "ffmpeg decode video" "ffmpeg decode video+audio"
        "vorn find --framework audio" "vorn find --framework video" "vorn find --framework av" "vorn beats")
@@ -49,10 +41,6 @@ declare -a times
 for ((round = 0; round < rounds; ++round)); do
   for ((i = 0; i < ${#names[@]}; ++i)); do times[i]+="$(run $i) "; done
 done
-median() {  # of the numbers in $1, or "failed" when any run failed
-  [[ $1 == *failed* ]] && { echo failed; return; }
-  tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 echo "median of $rounds runs each"
 for ((i = 0; i < ${#names[@]}; ++i)); do
   took=$(median "${times[i]}")

@@ -5,7 +5,8 @@
 # part (wine32 comes from the i386 architecture, added here when missing).
 # "demo" takes only what building and running the tool needs (compiler,
 # CMake, FFmpeg's development packages, the tool's libraries), "native" adds
-# the native test libraries, and the default adds the Windows group. Needs
+# the native test libraries, "fuzz" those and clang for fuzz/run.sh, and the
+# default all of them and the Windows group. Needs
 # root (dpkg, apt-get) only when something is missing.
 set -euo pipefail
 
@@ -18,6 +19,10 @@ packages+=(libcli11-dev nlohmann-json3-dev)
 # its recording through the libraries.
 if [ "$group" != demo ]; then
   packages+=(ffmpeg libgtest-dev libgmock-dev libbenchmark-dev)
+fi
+# The fuzzing harnesses (fuzz/run.sh) build with clang and its sanitizer runtimes.
+if [ "$group" = fuzz ] || [ "$group" = all ]; then
+  packages+=(clang libclang-rt-dev)
 fi
 if [ "$group" = all ]; then
   packages+=(g++-mingw-w64-i686-posix googletest wine wine32:i386)
