@@ -20,6 +20,8 @@ std::string BeatOptions::Check() const {
     if (!Finite(hopSeconds) || hopSeconds <= 0.0 || hopSeconds * analysisRateHz > frameLength)
         return "hop must be positive and at most one frame";
     if (!Finite(bandFloorDb) || bandFloorDb >= 0.0) return "band floor must be below 0 dB";
+    if (!Finite(floorBelowPeakDb) || floorBelowPeakDb >= 0.0) return "floor below the peak must be below 0 dB";
+    if (!Finite(peakDecayDbPerSecond) || peakDecayDbPerSecond <= 0.0) return "peak decay must be positive";
     if (!Finite(tempoWindowSeconds) || tempoWindowSeconds < 1.0) return "tempo window must be at least 1 s";
     if (!Finite(tempoStepSeconds) || tempoStepSeconds <= 0.0 || tempoStepSeconds > tempoWindowSeconds)
         return "tempo step must be positive and at most the tempo window";

@@ -23,6 +23,12 @@ struct BeatOptions {
     // Band levels below this (dB relative to full scale) count as this
     // level, so that the hiss of quiet passages makes no onsets.
     double bandFloorDb = -75.0;
+    // Band levels also count as at least floorBelowPeakDb below the loudest
+    // frame of the last seconds (that peak falls by peakDecayDbPerSecond),
+    // so that quiet parts of the music (hats, tails) weigh less than its
+    // accents whatever the recording's level.
+    double floorBelowPeakDb = -40.0;
+    double peakDecayDbPerSecond = 2.0;
 
     // Tempo curve: autocorrelation over windows of tempoWindowSeconds, one
     // every tempoStepSeconds.
@@ -50,7 +56,7 @@ struct BeatOptions {
     double tightness = 100.0;
     // A beat at an end of a passage is kept once its onset reaches this share
     // of the passage's typical beat onset.
-    double edgeOnsetShare = 0.3;
+    double edgeOnsetShare = 0.5;
 
     // Weight of the component's detector beats, when given, as added onsets
     // (0: ignore them).

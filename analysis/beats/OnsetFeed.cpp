@@ -37,8 +37,10 @@ OnsetFeed::OnsetFeed(const BeatOptions& options) : m_options(options), m_fft(256
     }
     m_levels.resize(m_bandEdges.size() - 1);
     m_previousLevels.resize(m_levels.size());
+    m_powers.resize(m_levels.size());
     // Power of a full-scale sine in its bin is (n / 4)^2 with the Hann window.
     m_bandFloor = static_cast<float>(std::pow(n / 4.0, 2.0) * std::pow(10.0, options.bandFloorDb / 10.0));
+    m_floorBelowPeak = static_cast<float>(std::pow(10.0, options.floorBelowPeakDb / 10.0));
 }
 
 void OnsetFeed::Start(const AudioBlock& block) {
@@ -48,6 +50,7 @@ void OnsetFeed::Start(const AudioBlock& block) {
     m_hop = std::max<size_t>(1, static_cast<size_t>(std::lround(m_options.hopSeconds * rate)));
     m_hop = std::min(m_hop, static_cast<size_t>(m_options.frameLength));
     m_features.frameRate = rate / static_cast<double>(m_hop);
+    m_peakDecay = static_cast<float>(std::pow(10.0, -m_options.peakDecayDbPerSecond / 10.0 / m_features.frameRate));
     m_features.origin = block.start + FromSeconds(0.5 * m_options.frameLength / rate);
     m_expected = block.start;
 }
@@ -95,10 +98,20 @@ void OnsetFeed::Frame() {
     for (size_t i = 0; i < n; ++i) m_windowed[i] = m_buffer[i] * m_window[i];
     m_fft.Forward(m_windowed.data(), m_spectrum.data());
     float flux = 0.0f;
+    float total = 0.0f;
     for (size_t b = 0; b + 1 < m_bandEdges.size(); ++b) {
         float power = 0.0f;
         for (int k = m_bandEdges[b]; k < m_bandEdges[b + 1]; ++k) power += std::norm(m_spectrum[k]);
-        m_levels[b] = 10.0f * std::log10(std::max(power, m_bandFloor));
+        m_powers[b] = power;
+        total += power;
+    }
+    // The floor follows the loudest frames of the last seconds, so that the
+    // quiet parts of loud music weigh as little as in quiet music.
+    m_peak = std::max(total, m_peak * m_peakDecay);
+    const float floor = std::max(m_bandFloor, m_peak * m_floorBelowPeak);
+    for (size_t b = 0; b + 1 < m_bandEdges.size(); ++b) {
+        const float power = m_powers[b];
+        m_levels[b] = 10.0f * std::log10(std::max(power, floor));
         if (m_havePrevious) flux += std::max(0.0f, m_levels[b] - m_previousLevels[b]);
     }
     m_previousLevels.swap(m_levels);

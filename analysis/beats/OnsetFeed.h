@@ -59,7 +59,11 @@ private:
     std::vector<int> m_bandEdges;  // bins [edge[b], edge[b + 1]) form band b
     std::vector<float> m_previousLevels;
     std::vector<float> m_levels;
+    std::vector<float> m_powers;
     float m_bandFloor = 0.0f;
+    float m_floorBelowPeak = 0.0f;
+    float m_peak = 0.0f;        // of the band powers summed, decaying
+    float m_peakDecay = 1.0f;   // per frame
     bool m_havePrevious = false;
 };
 

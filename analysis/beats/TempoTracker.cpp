@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
@@ -437,15 +435,6 @@ BeatResult TempoTracker::Track(const OnsetFeatures& features, const DetectorResu
     if (gram.salience.empty()) return result;
     const std::vector<size_t> path = TempoPath(gram, m_options);
     const size_t none = gram.bpm.size();
-    if (std::getenv("VORN_BEATS_DEBUG")) {  // DEBUG-REMOVE
-        for (size_t j = 0; j < path.size(); ++j) {
-            const auto& row = gram.salience[j];
-            const size_t b = static_cast<size_t>(std::max_element(row.begin(), row.end()) - row.begin());
-            std::fprintf(stderr, "w %6.2f silent %d best %6.1f %.3f path %6.1f %.3f\n", (j + 0.5) * gram.stepFrames / features.frameRate,
-                         static_cast<int>(gram.silent[j]), gram.bpm[b], row[b], path[j] == none ? 0.0 : gram.bpm[path[j]],
-                         path[j] == none ? 0.0 : row[path[j]]);
-        }
-    }
     const double fps = features.frameRate;
 
     std::vector<Passage> passages;
