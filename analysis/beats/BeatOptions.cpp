@@ -33,8 +33,9 @@ std::string BeatOptions::Check() const {
         return "tempo curve costs must not be negative";
     if (!Finite(minSteadySeconds) || minSteadySeconds < 0.0) return "shortest steady passage must not be negative";
     if (!Finite(tightness) || tightness <= 0.0) return "tightness must be positive";
-    if (!Finite(edgeOnsetShare) || edgeOnsetShare < 0.0 || edgeOnsetShare > 1.0)
-        return "edge onset share must lie in [0, 1]";
+    if (!Finite(edgeOnsetShare) || edgeOnsetShare < 0.0 || edgeOnsetShare > 1.0 || !Finite(edgeRunShare) ||
+        edgeRunShare < 0.0 || edgeRunShare > 1.0)
+        return "edge onset shares must lie in [0, 1]";
     if (!Finite(detectorWeight) || detectorWeight < 0.0) return "detector weight must not be negative";
     return {};
 }

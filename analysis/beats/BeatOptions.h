@@ -54,9 +54,12 @@ struct BeatOptions {
     // Beat tracking: how strictly beat intervals follow the tempo curve
     // (weight of the squared log ratio of interval and period).
     double tightness = 100.0;
-    // A beat at an end of a passage is kept once its onset reaches this share
-    // of the passage's typical beat onset.
-    double edgeOnsetShare = 0.5;
+    // The beats of a passage begin (and end) at the first (last) beat whose
+    // onset reaches edgeOnsetShare of the passage's strong beat onset (its
+    // upper quartile) and whose four beats from there reach edgeRunShare of
+    // it on average; beats beyond are dropped.
+    double edgeOnsetShare = 0.4;
+    double edgeRunShare = 0.45;
 
     // Weight of the component's detector beats, when given, as added onsets
     // (0: ignore them).

@@ -29,21 +29,29 @@ RealFft::RealFft(size_t size) : m_size(size), m_half(size / 2) {
     m_work.resize(m_half);
 }
 
+// Radix-2 butterflies on plain floats: std::complex products would check
+// for infinities on every multiplication.
 void RealFft::Complex(std::complex<float>* data, bool inverse) const {
     for (size_t i = 0; i < m_half; ++i) {
         if (i < m_reversed[i]) std::swap(data[i], data[m_reversed[i]]);
     }
+    float* d = reinterpret_cast<float*>(data);
+    const float sign = inverse ? -1.0f : 1.0f;
     for (size_t length = 2; length <= m_half; length <<= 1) {
         const size_t half = length / 2;
         const size_t stride = m_half / length;
         for (size_t start = 0; start < m_half; start += length) {
             for (size_t j = 0; j < half; ++j) {
-                std::complex<float> w = m_twiddles[j * stride];
-                if (inverse) w = std::conj(w);
-                const std::complex<float> a = data[start + j];
-                const std::complex<float> b = data[start + j + half] * w;
-                data[start + j] = a + b;
-                data[start + j + half] = a - b;
+                const float wr = m_twiddles[j * stride].real();
+                const float wi = sign * m_twiddles[j * stride].imag();
+                float* a = d + 2 * (start + j);
+                float* b = d + 2 * (start + j + half);
+                const float br = b[0] * wr - b[1] * wi;
+                const float bi = b[0] * wi + b[1] * wr;
+                b[0] = a[0] - br;
+                b[1] = a[1] - bi;
+                a[0] += br;
+                a[1] += bi;
             }
         }
     }
@@ -54,21 +62,32 @@ void RealFft::Forward(const float* in, std::complex<float>* out) {
     Complex(m_work.data(), false);
     // Split the transform of the even and odd samples packed as one complex sequence.
     for (size_t k = 0; k <= m_half; ++k) {
-        const std::complex<float> z = m_work[k % m_half];
-        const std::complex<float> zc = std::conj(m_work[(m_half - k) % m_half]);
-        const std::complex<float> even = 0.5f * (z + zc);
-        const std::complex<float> odd = std::complex<float>(0.0f, -0.5f) * (z - zc);
-        out[k] = even + m_split[k] * odd;
+        const std::complex<float> z = m_work[k == m_half ? 0 : k];
+        const std::complex<float> zc = m_work[k == 0 ? 0 : m_half - k];
+        const float evenRe = 0.5f * (z.real() + zc.real());
+        const float evenIm = 0.5f * (z.imag() - zc.imag());
+        const float oddRe = 0.5f * (z.imag() + zc.imag());
+        const float oddIm = -0.5f * (z.real() - zc.real());
+        const float wr = m_split[k].real();
+        const float wi = m_split[k].imag();
+        out[k] = {evenRe + wr * oddRe - wi * oddIm, evenIm + wr * oddIm + wi * oddRe};
     }
 }
 
 void RealFft::Inverse(const std::complex<float>* in, float* out) {
     for (size_t k = 0; k < m_half; ++k) {
         const std::complex<float> a = in[k];
-        const std::complex<float> b = std::conj(in[m_half - k]);
-        const std::complex<float> even = 0.5f * (a + b);
-        const std::complex<float> odd = 0.5f * (a - b) * std::conj(m_split[k]);
-        m_work[k] = even + std::complex<float>(0.0f, 1.0f) * odd;
+        const std::complex<float> b = in[m_half - k];
+        const float evenRe = 0.5f * (a.real() + b.real());
+        const float evenIm = 0.5f * (a.imag() - b.imag());
+        const float diffRe = 0.5f * (a.real() - b.real());
+        const float diffIm = 0.5f * (a.imag() + b.imag());
+        // odd = diff * conj(split); work = even + i * odd
+        const float wr = m_split[k].real();
+        const float wi = -m_split[k].imag();
+        const float oddRe = diffRe * wr - diffIm * wi;
+        const float oddIm = diffRe * wi + diffIm * wr;
+        m_work[k] = {evenRe - oddIm, evenIm + oddRe};
     }
     Complex(m_work.data(), true);
     const float scale = 1.0f / static_cast<float>(m_half);

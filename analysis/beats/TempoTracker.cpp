@@ -36,6 +36,8 @@ constexpr double kLongestInterval = 1.6;
 constexpr double kSupportSeconds = 0.015;
 // Beats looked at to find where the beat of a passage begins.
 constexpr int kEdgeRun = 4;
+// The strong beats of a passage: its beat onsets from this quantile up.
+constexpr double kStrongBeatQuantile = 0.75;
 // Beat intervals in the median that smooths the tempo before segments are fitted.
 constexpr int kMedianIntervals = 5;
 // Largest deviation of a beat's tempo from its segment's line, as a share.
@@ -464,19 +466,20 @@ BeatResult TempoTracker::Track(const OnsetFeatures& features, const DetectorResu
         std::vector<float> support(beats.size());
         for (size_t i = 0; i < beats.size(); ++i) support[i] = Support(onset, beats[i], reach);
         const double typical = std::max(1e-6, Quantile(support, 0.5));
-        const float edge = static_cast<float>(m_options.edgeOnsetShare * typical);
-        // drop beats at either end until a supported beat that begins a run
-        // of kEdgeRun beats of which most are supported (half of them at a
-        // tempo above the pulse)
+        // Drop beats at either end until one with an onset of edgeOnsetShare
+        // of the strong beats' that begins kEdgeRun beats whose mean onset is
+        // as high (half of them may be empty at a tempo above the pulse).
+        const double strong = std::max(1e-6, Quantile(support, kStrongBeatQuantile));
+        const float edge = static_cast<float>(m_options.edgeOnsetShare * strong);
         auto starts = [&](size_t i, int direction) {
             if (support[i] < edge) return false;
-            int supported = 0;
+            double sum = 0.0;
             for (int k = 0; k < kEdgeRun; ++k) {
                 const long index = static_cast<long>(i) + direction * k;
                 if (index < 0 || index >= static_cast<long>(beats.size())) return false;
-                supported += support[static_cast<size_t>(index)] >= edge ? 1 : 0;
+                sum += support[static_cast<size_t>(index)];
             }
-            return 2 * supported >= kEdgeRun;
+            return sum >= kEdgeRun * m_options.edgeRunShare * strong;
         };
         size_t begin = 0;
         while (begin < beats.size() && !starts(begin, 1)) ++begin;
