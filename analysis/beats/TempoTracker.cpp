@@ -16,6 +16,8 @@ constexpr double kOnsetMeanSeconds = 0.4;
 // tempo analysis (a triangle twice as wide), so that swing, jitter and a
 // changing tempo still line up within a window.
 constexpr double kTempoSmoothingSeconds = 0.02;
+// Frames this close to a loud frame are not silent.
+constexpr double kSilenceReachSeconds = 0.02;
 // Envelope frames summed into one frame of the tempo analysis.
 constexpr int kTempoDecimation = 2;
 // Multiples of the period (and half periods) weighed in a tempo's salience.
@@ -64,15 +66,22 @@ size_t NextPowerOfTwo(size_t n) {
 std::vector<float> OnsetEnvelope(const OnsetFeatures& features, const BeatOptions& options,
                                  const DetectorResult* detector) {
     const size_t n = features.flux.size();
-    std::vector<double> prefix(n + 1, 0.0);
+    // A frame is silent when no frame within kSilenceReachSeconds is loud:
+    // the onset of a hit after silence shows in frames centred before it.
+    const size_t silenceReach = static_cast<size_t>(std::lround(kSilenceReachSeconds * features.frameRate));
+    std::vector<bool> silent(n, true);
     for (size_t i = 0; i < n; ++i) {
-        const bool silent = features.levelDb[i] < options.silenceDb;
-        prefix[i + 1] = prefix[i] + (silent ? 0.0 : features.flux[i]);
+        if (features.levelDb[i] < options.silenceDb) continue;
+        const size_t a = i > silenceReach ? i - silenceReach : 0;
+        const size_t b = std::min(n, i + silenceReach + 1);
+        for (size_t k = a; k < b; ++k) silent[k] = false;
     }
+    std::vector<double> prefix(n + 1, 0.0);
+    for (size_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + (silent[i] ? 0.0 : features.flux[i]);
     const size_t half = static_cast<size_t>(std::lround(0.5 * kOnsetMeanSeconds * features.frameRate));
     std::vector<float> onset(n, 0.0f);
     for (size_t i = 0; i < n; ++i) {
-        if (features.levelDb[i] < options.silenceDb) continue;
+        if (silent[i]) continue;
         const size_t first = i > half ? i - half : 0;
         const size_t last = std::min(n, i + half + 1);
         const double mean = (prefix[last] - prefix[first]) / static_cast<double>(last - first);
@@ -83,7 +92,7 @@ std::vector<float> OnsetEnvelope(const OnsetFeatures& features, const BeatOption
         for (const DetectorBeat& beat : detector->beats) {
             const double frame = ToSeconds(beat.time - features.origin) * features.frameRate;
             const long index = std::lround(frame);
-            if (index >= 0 && static_cast<size_t>(index) < n && features.levelDb[static_cast<size_t>(index)] >= options.silenceDb)
+            if (index >= 0 && static_cast<size_t>(index) < n && !silent[static_cast<size_t>(index)])
                 onset[static_cast<size_t>(index)] += added;
         }
     }

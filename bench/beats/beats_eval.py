@@ -10,8 +10,9 @@ kind of material:
   tempo exact    share of the music's time where the reported tempo is within
                  4 % of the true tempo
   tempo octave   the same, also accepting double or half the true tempo
-  quiet beats    reported beats inside passages without music (edges +-70 ms)
-  quiet tempo    seconds of reported tempo inside those passages
+  quiet beats    reported beats inside passages without music (less 70 ms at
+                 either edge)
+  quiet tempo    seconds of reported tempo inside those passages (the same)
 
 By default each file is decoded by ffmpeg into the evaluation driver
 (`ffmpeg -i FILE -f s16le - | vorn_beats_eval`). --command takes any command
@@ -121,7 +122,9 @@ def quiet_scores(quiet, beats, tempo):
     count = 0
     seconds = 0.0
     for a, b in quiet:
-        count += sum(1 for t in beats if a + BEAT_TOLERANCE < t < b - BEAT_TOLERANCE)
+        a += BEAT_TOLERANCE
+        b -= BEAT_TOLERANCE
+        count += sum(1 for t in beats if a < t < b)
         for s in tempo:
             seconds += max(0.0, min(b, s["end"]) - max(a, s["start"]))
     return count, seconds
