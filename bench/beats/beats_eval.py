@@ -60,7 +60,7 @@ def analyse(path, driver, command):
     else:
         decode = subprocess.Popen(["ffmpeg", "-v", "error", "-i", path, "-f", "s16le", "-ac", "2", "-ar", "44100", "-"],
                                   stdout=subprocess.PIPE)
-        out = run([driver, "--rate", "44100", "--channels", "2"] + os.environ.get("BEATS_ARGS", "").split(), stdin=decode.stdout).stdout
+        out = run([driver, "--rate", "44100", "--channels", "2"], stdin=decode.stdout).stdout
         decode.stdout.close()
         if decode.wait() != 0:
             raise RuntimeError("ffmpeg failed on " + path)
