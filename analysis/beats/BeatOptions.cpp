@@ -10,8 +10,8 @@ bool Finite(double value) { return std::isfinite(value); }
 }  // namespace
 
 std::string BeatOptions::Check() const {
-    if (!Finite(tempoMinBpm) || !Finite(tempoMaxBpm) || tempoMinBpm < 1.0 || tempoMaxBpm > 1000.0)
-        return "tempo range must lie within 1..1000 BPM";
+    if (!Finite(tempoMinBpm) || !Finite(tempoMaxBpm) || tempoMinBpm < 10.0 || tempoMaxBpm > 1000.0)
+        return "tempo range must lie within 10..1000 BPM";
     if (tempoMaxBpm < 2.0 * tempoMinBpm) return "tempo range must span at least an octave (max >= 2 * min)";
     if (!Finite(analysisRateHz) || analysisRateHz < 2000.0 || analysisRateHz > 192000.0)
         return "analysis rate must lie within 2000..192000 Hz";

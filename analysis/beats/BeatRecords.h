@@ -8,8 +8,9 @@
 
 namespace vorn::analysis::beats {
 
-// The component's beat detector results for the same audio (optional
-// evidence): its beats and tempo segments as it reports them.
+// The component's beat detector results for the same audio, as it reports
+// them (optional evidence). The tracker weighs the beats as added onsets; the
+// tempo segments ride along for callers that report them unchanged.
 struct DetectorBeat {
     Hns time = 0;
     double strength = 0.0;

@@ -364,6 +364,29 @@ float Support(const std::vector<float>& onset, size_t frame, size_t reach) {
     return best;
 }
 
+// The beats [begin, end) kept of a passage: beats at either end are dropped
+// until one with an onset of edgeOnsetShare of the strong beats' that begins
+// kEdgeRun beats whose mean onset reaches edgeRunShare of it (half of them
+// may be empty at a tempo above the pulse).
+void PassageEdges(const std::vector<float>& support, const BeatOptions& options, size_t& begin, size_t& end) {
+    const double strong = std::max(1e-6, Quantile(support, kStrongBeatQuantile));
+    const float edge = static_cast<float>(options.edgeOnsetShare * strong);
+    auto starts = [&](size_t i, int direction) {
+        if (support[i] < edge) return false;
+        double sum = 0.0;
+        for (int k = 0; k < kEdgeRun; ++k) {
+            const long index = static_cast<long>(i) + direction * k;
+            if (index < 0 || index >= static_cast<long>(support.size())) return false;
+            sum += support[static_cast<size_t>(index)];
+        }
+        return sum >= kEdgeRun * options.edgeRunShare * strong;
+    };
+    begin = 0;
+    while (begin < support.size() && !starts(begin, 1)) ++begin;
+    end = support.size();
+    while (end > begin && !starts(end - 1, -1)) --end;
+}
+
 // Tempo segments through the beats' tempo: median-smoothed intervals, cut
 // greedily into lines that keep every point within the tolerance.
 void FitSegments(const std::vector<double>& times, const std::vector<double>& confidence, std::vector<TempoSegment>& out) {
@@ -475,25 +498,9 @@ BeatResult TempoTracker::Track(const OnsetFeatures& features, const DetectorResu
         std::vector<float> support(beats.size());
         for (size_t i = 0; i < beats.size(); ++i) support[i] = Support(onset, beats[i], reach);
         const double typical = std::max(1e-6, Quantile(support, 0.5));
-        // Drop beats at either end until one with an onset of edgeOnsetShare
-        // of the strong beats' that begins kEdgeRun beats whose mean onset is
-        // as high (half of them may be empty at a tempo above the pulse).
-        const double strong = std::max(1e-6, Quantile(support, kStrongBeatQuantile));
-        const float edge = static_cast<float>(m_options.edgeOnsetShare * strong);
-        auto starts = [&](size_t i, int direction) {
-            if (support[i] < edge) return false;
-            double sum = 0.0;
-            for (int k = 0; k < kEdgeRun; ++k) {
-                const long index = static_cast<long>(i) + direction * k;
-                if (index < 0 || index >= static_cast<long>(beats.size())) return false;
-                sum += support[static_cast<size_t>(index)];
-            }
-            return sum >= kEdgeRun * m_options.edgeRunShare * strong;
-        };
         size_t begin = 0;
-        while (begin < beats.size() && !starts(begin, 1)) ++begin;
-        size_t end = beats.size();
-        while (end > begin && !starts(end - 1, -1)) --end;
+        size_t end = 0;
+        PassageEdges(support, m_options, begin, end);
         if (end < begin + kEdgeRun) continue;
         std::vector<double> times;
         std::vector<double> confidence;
