@@ -40,6 +40,8 @@ constexpr double kSupportSeconds = 0.015;
 constexpr int kEdgeRun = 4;
 // The strong beats of a passage: its beat onsets from this quantile up.
 constexpr double kStrongBeatQuantile = 0.75;
+// Largest deviation of an interval at a passage's edge from its period, as a share.
+constexpr double kEdgeIntervalTolerance = 0.08;
 // Beat intervals in the median that smooths the tempo before segments are fitted.
 constexpr int kMedianIntervals = 5;
 // Largest deviation of a beat's tempo from its segment's line, as a share.
@@ -501,6 +503,14 @@ BeatResult TempoTracker::Track(const OnsetFeatures& features, const DetectorResu
         size_t begin = 0;
         size_t end = 0;
         PassageEdges(support, m_options, begin, end);
+        // nor does a passage begin or end with beats off its period (either
+        // of the first or last two intervals)
+        auto offPeriod = [&](size_t a, size_t b) {
+            const double interval = static_cast<double>(beats[b] - beats[a]);
+            return std::fabs(interval / period[beats[b]] - 1.0) > kEdgeIntervalTolerance;
+        };
+        while (begin + 2 < end && (offPeriod(begin, begin + 1) || offPeriod(begin + 1, begin + 2))) ++begin;
+        while (end > begin + 2 && (offPeriod(end - 2, end - 1) || offPeriod(end - 3, end - 2))) --end;
         if (end < begin + kEdgeRun) continue;
         std::vector<double> times;
         std::vector<double> confidence;
