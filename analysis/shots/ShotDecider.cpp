@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
-#include <cstdio>//TRACE
 
 namespace vorn::analysis {
 
@@ -173,11 +172,6 @@ double Unexplained(const PictureThumb& a, const PictureThumb& b) {
     return total > 0 ? left / total : 1.0;
 }
 
-bool Reject(long c, long w, int code) {
-    if (getenv("SHOTS_TRACE")) fprintf(stderr, "rej %ld w%ld r%d\n", c, w, code);
-    return false;
-}
-
 class Measures {
 public:
     Measures(const ShotFeatures& features, const ShotOptions& options) : f_(features), o_(options) {}
@@ -217,6 +211,14 @@ double Median(std::vector<double>& values) {
     return values[mid];
 }
 
+// The value below which share q of the values lie (q in 0..1).
+double Quantile(std::vector<double>& values, double q) {
+    if (values.empty()) return 0.0;
+    const size_t k = std::min(values.size() - 1, size_t(q * values.size()));
+    std::nth_element(values.begin(), values.begin() + k, values.end());
+    return values[k];
+}
+
 double Clamp01(double x) { return std::min(1.0, std::max(0.0, x)); }
 
 // 0.5 at the threshold, 1 at twice it.
@@ -244,7 +246,7 @@ struct Key {
     float y[kCoarse];  // contrast-normalised luma (zero mean, unit spread)
     const float* u = nullptr;
     const float* v = nullptr;
-    float meanY = 0;
+    float meanY = 0, meanU = 0, meanV = 0;
     bool flat = false;
 };
 
@@ -263,6 +265,13 @@ Key MakeKey(const Coarse& c, double flatSpread) {
     for (int i = 0; i < kCoarse; ++i) k.y[i] = float((c.y[i] - mean) * scale);
     k.u = c.u;
     k.v = c.v;
+    double su = 0, sv = 0;
+    for (int i = 0; i < kCoarse; ++i) {
+        su += c.u[i];
+        sv += c.v[i];
+    }
+    k.meanU = float(su / kCoarse);
+    k.meanV = float(sv / kCoarse);
     return k;
 }
 
@@ -281,8 +290,8 @@ double KeyDistance(const Key& a, const Key& b, const ShotOptions& o, bool search
     double colour = 0;
     for (int i = 0; i < kCoarse; ++i) colour += std::fabs(a.u[i] - b.u[i]) + std::fabs(a.v[i] - b.v[i]);
     colour /= 2.0 * kCoarse;
-    const double rest = colour / o.colourScaleLevels + std::fabs(a.meanY - b.meanY) / o.brightnessScaleLevels;
-    if (a.flat || b.flat) return rest + (a.flat == b.flat ? 0.0 : 1.0);
+    const double rest = std::max(colour / o.sameShotColourLevels, std::fabs(a.meanY - b.meanY) / o.sameShotBrightnessLevels);
+    if (a.flat || b.flat) return a.flat == b.flat ? rest : std::max(rest, 2.0);
     double corr = Correlation(a, b, 0, 0);
     if (searchShift) {
         for (int dy = -1; dy <= 1; ++dy) {
@@ -291,7 +300,7 @@ double KeyDistance(const Key& a, const Key& b, const ShotOptions& o, bool search
             }
         }
     }
-    return rest + (1.0 - corr);
+    return std::max(rest, (1.0 - corr) / o.sameShotLayout);
 }
 
 }  // namespace
@@ -315,6 +324,7 @@ std::string CheckShotOptions(const ShotOptions& o) {
         {"cutActivityRatio", o.cutActivityRatio},
         {"activitySeconds", o.activitySeconds},
         {"activityFloorLevels", o.activityFloorLevels},
+        {"activityQuantile", o.activityQuantile},
         {"minCutHistogram", o.minCutHistogram},
         {"hintedCutActivityRatio", o.hintedCutActivityRatio},
         {"flashRevert", o.flashRevert},
@@ -328,10 +338,11 @@ std::string CheckShotOptions(const ShotOptions& o) {
         {"gradualStability", o.gradualStability},
         {"gradualShiftMatch", o.gradualShiftMatch},
         {"gradualUnexplained", o.gradualUnexplained},
+
         {"minShotSeconds", o.minShotSeconds},
-        {"sameShotDistance", o.sameShotDistance},
-        {"colourScaleLevels", o.colourScaleLevels},
-        {"brightnessScaleLevels", o.brightnessScaleLevels},
+        {"sameShotLayout", o.sameShotLayout},
+        {"sameShotColourLevels", o.sameShotColourLevels},
+        {"sameShotBrightnessLevels", o.sameShotBrightnessLevels},
     };
     for (const Positive& p : positives) {
         if (!(p.value > 0) || !std::isfinite(p.value)) return std::string(p.name) + " must be a positive number";
@@ -349,6 +360,7 @@ std::string CheckShotOptions(const ShotOptions& o) {
     for (const NonNegative& p : nonNegatives) {
         if (!(p.value >= 0) || !std::isfinite(p.value)) return std::string(p.name) + " must not be negative";
     }
+    if (o.activityQuantile >= 1.0) return "activityQuantile must be below 1";
     if (o.minGradualSeconds >= o.maxGradualSeconds) return "minGradualSeconds must be below maxGradualSeconds";
     if (o.cutActivityRatio <= 1.0) return "cutActivityRatio must be above 1";
     if (o.hintedCutActivityRatio <= 1.0) return "hintedCutActivityRatio must be above 1";
@@ -483,7 +495,6 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
             const Coarse& m = coarse[i];
             const double r = MeanAbsMix(m.y, a.y, b.y, 0.5f) +
                              o.chromaWeight * (MeanAbsMix(m.u, a.u, b.u, 0.5f) + MeanAbsMix(m.v, a.v, b.v, 0.5f));
-            if (getenv("SHOTS_TRACE2")) fprintf(stderr, "scr %ld w%ld d %.1f r %.3f\n", i, w, d, r / d);
             if (r <= o.gradualMidResidual * d) screened.push_back({i, w, r / d});
         }
     }
@@ -494,10 +505,10 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         const Coarse& a = coarse[c - w];
         const Coarse& b = coarse[c + w];
         const double d = coarseDistance(a, b);
-        if (d < o.minGradualLevels) return Reject(c, w, 1);
+        if (d < o.minGradualLevels) return false;
         // Steady change (motion) changes as much just outside the window.
         const long m = std::max(2L, w);
-        if (c - w - m < 0 || c + w + m >= nl) return Reject(c, w, 2);
+        if (c - w - m < 0 || c + w + m >= nl) return false;
         // A moving shot is steady too when its steps, camera motion shifted
         // out, add up to little.
         auto steady = [&](long from, long to) {
@@ -507,13 +518,12 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         };
         const double before = steady(c - w - m, c - w) / d;
         const double after = steady(c + w, c + w + m) / d;
-        if (std::max(before, after) > o.gradualStability) return Reject(c, w, 3);
         double norm = 0;
         for (int k = 0; k < kCoarse; ++k) {
             norm += double(b.y[k] - a.y[k]) * (b.y[k] - a.y[k]) + double(b.u[k] - a.u[k]) * (b.u[k] - a.u[k]) +
                     double(b.v[k] - a.v[k]) * (b.v[k] - a.v[k]);
         }
-        if (norm <= 0) return Reject(c, w, 4);
+        if (norm <= 0) return false;
         // Every picture of the window on the line from a to b, rising.
         std::vector<double> alpha(2 * w + 1);
         double worst = 0, previous = -1e9;
@@ -525,13 +535,13 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
                        double(p.v[k] - a.v[k]) * (b.v[k] - a.v[k]);
             }
             const double al = dot / norm;
-            if (al < previous - o.gradualMonotonySlack) return Reject(c, w, 5);
+            if (al < previous - o.gradualMonotonySlack) return false;
             previous = std::max(previous, al);
             const float af = float(al);
             const double r = MeanAbsMix(p.y, a.y, b.y, af) +
                              o.chromaWeight * (MeanAbsMix(p.u, a.u, b.u, af) + MeanAbsMix(p.v, a.v, b.v, af));
             worst = std::max(worst, r / d);
-            if (worst > o.gradualResidual) return Reject(c, w, 6);
+            if (worst > o.gradualResidual) return false;
             alpha[t - (c - w)] = al;
         }
         // The rise from a tenth to nine tenths of the mixture.
@@ -542,7 +552,7 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
                 break;
             }
         }
-        if (half < 0) return Reject(c, w, 7);
+        if (half < 0) return false;
         long start = 0, end = 2 * w;
         for (long k = half; k >= 0; --k) {
             if (alpha[k] <= 0.1) {
@@ -556,9 +566,9 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
                 break;
             }
         }
-        if (end - start < minRise) return Reject(c, w, 8);
+        if (end - start < minRise) return false;
         for (long k = start; k <= end; ++k) {
-            if (dark[c - w + k]) return Reject(c, w, 9);
+            if (dark[c - w + k]) return false;
         }
         // Camera motion over smooth pictures mixes linearly too: a small
         // global shift and zoom explain its steps...
@@ -580,10 +590,8 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         }
         const double shiftMatch = still > 0 ? shifted / still : 0.0;
         const long centre = c - w + (start + end + 1) / 2;
-        if (getenv("SHOTS_TRACE"))
-            fprintf(stderr, "acc %ld w%ld t %.2f half %.2f worst %.3f stab %.3f %.3f d %.1f rise %ld unexpl %.3f shift %.3f\n", c, w,
-                    ToSeconds(features.starts[centre]), ToSeconds(features.starts[c - w + half]), worst, before, after, d, end - start, unexplainedShare, shiftMatch);
-        if (unexplainedShare < o.gradualUnexplained || shiftMatch < o.gradualShiftMatch) return Reject(c, w, 10);
+        if (unexplainedShare < o.gradualUnexplained || shiftMatch < o.gradualShiftMatch) return false;
+        if (std::max(before, after) > o.gradualStability) return false;
         out.frame = static_cast<size_t>(centre);
         out.kind = CutKind::Dissolve;
         out.confidence = 0.5 + 0.5 * Clamp01(1.0 - worst / o.gradualResidual);
@@ -623,7 +631,7 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
             for (long j = std::max(1L, i - window); j <= std::min(nl - 1, i + window); ++j) {
                 if (std::labs(j - i) > 1) around.push_back(values[j]);
             }
-            double level = std::max(floor, Median(around));
+            double level = std::max(floor, Quantile(around, o.activityQuantile));
             if (i - 2 >= 1) level = std::max(level, values[i - 2]);
             if (i + 2 < nl) level = std::max(level, values[i + 2]);
             return level;
@@ -666,12 +674,11 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         return a.confidence > b.confidence;
     });
     const long gap = frames(o.minShotSeconds);
-    if (getenv("SHOTS_TRACE")) for (const Candidate& c : candidates) fprintf(stderr, "cand %zu %.3f %s %.2f zone %zu-%zu\n", c.frame, ToSeconds(features.starts[c.frame]), CutKindName(c.kind), c.confidence, c.zoneStart, c.zoneEnd);
     std::vector<Candidate> kept;
     for (const Candidate& c : candidates) {
         bool clash = false;
         for (const Candidate& k : kept) {
-            if ((c.zoneStart <= k.zoneEnd && c.zoneEnd >= k.zoneStart) || std::labs(long(c.frame) - long(k.frame)) < gap) {
+            if ((c.zoneStart < k.zoneEnd && c.zoneEnd > k.zoneStart) || std::labs(long(c.frame) - long(k.frame)) < gap) {
                 clash = true;
                 break;
             }
@@ -694,30 +701,58 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
             keys[s].push_back(MakeKey(coarse[f], o.flatSpreadLevels));
         }
     }
-    auto shotDistance = [&](size_t a, size_t b) {
-        double best = 1e9;
-        for (const Key& ka : keys[a]) {
-            for (const Key& kb : keys[b]) best = std::min(best, KeyDistance(ka, kb, o, false));
+    // Mean levels bound the colour and brightness terms from below.
+    auto lowerBound = [&](const Key& a, const Key& b) {
+        return std::max(0.5 * (std::fabs(a.meanU - b.meanU) + std::fabs(a.meanV - b.meanV)) / o.sameShotColourLevels,
+                        std::fabs(a.meanY - b.meanY) / o.sameShotBrightnessLevels);
+    };
+    constexpr double near = 2.0;  // close enough to try shifts
+    std::vector<double> unshifted;
+    auto shotDistance = [&](size_t a, size_t b, double bound) {
+        double best = bound;
+        unshifted.assign(keys[a].size() * keys[b].size(), 1e9);
+        for (size_t i = 0; i < keys[a].size(); ++i) {
+            for (size_t j = 0; j < keys[b].size(); ++j) {
+                if (lowerBound(keys[a][i], keys[b][j]) >= std::min(best, near)) continue;
+                const double d = KeyDistance(keys[a][i], keys[b][j], o, false);
+                unshifted[i * keys[b].size() + j] = d;
+                best = std::min(best, d);
+            }
         }
-        if (best > 2.0 * o.sameShotDistance) return best;
-        for (const Key& ka : keys[a]) {
-            for (const Key& kb : keys[b]) best = std::min(best, KeyDistance(ka, kb, o, true));
+        for (size_t i = 0; i < keys[a].size(); ++i) {
+            for (size_t j = 0; j < keys[b].size(); ++j) {
+                if (unshifted[i * keys[b].size() + j] <= near)
+                    best = std::min(best, KeyDistance(keys[a][i], keys[b][j], o, true));
+            }
         }
         return best;
     };
+    // Each id is compared through its first shot and its latest two.
+    constexpr size_t kLatestMembers = 2;
     std::vector<int> ids(shotCount, 0);
-    int nextId = 1;
+    std::vector<std::vector<size_t>> members(1, std::vector<size_t>{0});
     for (size_t s = 1; s < shotCount; ++s) {
-        double best = 1e9;
-        size_t match = 0;
-        for (size_t e = 0; e < s; ++e) {
-            const double d = shotDistance(s, e);
-            if (d < best) {
-                best = d;
-                match = e;
+        // a match is within every tolerance (distance at most 1);
+        // shotDistance returns its bound when no pair is below it
+        double best = std::nextafter(1.0, INFINITY);
+        int match = -1;
+        for (size_t id = 0; id < members.size(); ++id) {
+            const std::vector<size_t>& m = members[id];
+            for (size_t k = 0; k < m.size(); ++k) {
+                if (k != 0 && k + kLatestMembers < m.size()) continue;
+                const double d = shotDistance(s, m[k], best);
+                if (d < best) {
+                    best = d;
+                    match = int(id);
+                }
             }
         }
-        ids[s] = best <= o.sameShotDistance ? ids[match] : nextId++;
+        if (match < 0) {
+            match = int(members.size());
+            members.emplace_back();
+        }
+        ids[s] = match;
+        members[match].push_back(s);
     }
 
     for (const Candidate& c : kept) result.cuts.push_back({features.starts[c.frame], c.kind, c.confidence});

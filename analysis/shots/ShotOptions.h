@@ -13,14 +13,15 @@ struct ShotOptions {
     // Hard cuts: the change from one picture to the next, after the best
     // global shift of up to motionSearchCells cells of the 32 x 18 grid
     // (camera motion), must reach minCutLevels and cutActivityRatio times
-    // the local activity (the median change within activitySeconds, and the
-    // change two pictures away on either side, so that a steady mixture is
-    // no hard cut).
+    // the local activity (the activityQuantile of the changes within
+    // activitySeconds, and the change two pictures away on either side, so
+    // that a steady mixture is no hard cut).
     double minCutLevels = 8.0;
     double cutActivityRatio = 3.0;
     double activitySeconds = 0.5;
+    double activityQuantile = 0.75;
     double activityFloorLevels = 1.0;  // noise floor of the activity
-    int motionSearchCells = 2;
+    int motionSearchCells = 3;
     double chromaWeight = 1.0;  // weight of each chroma plane beside luma
     // The same in colour distribution (histograms, 0..1), for cuts between
     // two moving shots where the shifted change stays high.
@@ -55,9 +56,9 @@ struct ShotOptions {
     double maxGradualSeconds = 2.5;
     double minGradualLevels = 40.0;
     double gradualMidResidual = 0.25;
-    double gradualResidual = 0.35;
+    double gradualResidual = 0.25;
     double gradualMonotonySlack = 0.15;
-    double gradualStability = 0.45;
+    double gradualStability = 0.4;
     // When the mixture's last picture, shifted by up to a quarter of the
     // picture, differs from its first by less than gradualShiftMatch of the
     // unshifted difference, it is camera motion.
@@ -66,20 +67,22 @@ struct ShotOptions {
     // all but gradualUnexplained are camera motion too.
     double gradualUnexplained = 0.4;
 
+
     // Two cuts are at least minShotSeconds apart (the stronger one stays).
     double minShotSeconds = 0.25;
 
     // Returning shots: keyFrames pictures of each shot's interior are
-    // compared with those of every earlier shot (layout: one minus the
-    // correlation of contrast-normalised block luma; colour: mean block
-    // chroma difference over colourScaleLevels; brightness over
-    // brightnessScaleLevels); the best match below sameShotDistance gives
-    // its id. Pictures with a luma spread under flatSpreadLevels have no
-    // layout and match on colour alone.
+    // compared with those of earlier shots; a pair matches when the layout
+    // (one minus the correlation of contrast-normalised block luma, best of
+    // shifts by one block of 16 x 9) is within sameShotLayout, the mean
+    // block chroma difference within sameShotColourLevels and the mean luma
+    // within sameShotBrightnessLevels. The closest matching shot gives its
+    // id. Pictures with a luma spread under flatSpreadLevels have no layout
+    // and match on colour and brightness alone.
     int keyFrames = 5;
-    double sameShotDistance = 0.35;
-    double colourScaleLevels = 24.0;
-    double brightnessScaleLevels = 48.0;
+    double sameShotLayout = 0.3;
+    double sameShotColourLevels = 24.0;
+    double sameShotBrightnessLevels = 32.0;
     double flatSpreadLevels = 3.0;
 };
 

@@ -2,7 +2,9 @@
 // from standard input (ffmpeg ... -f rawvideo -pix_fmt yuv420p -), runs the
 // feed and the decision with default settings and prints the cuts and shots
 // as JSON, times in seconds (picture index / rate).
-//   vorn_shots_eval WIDTH HEIGHT RATE   (RATE as ffprobe gives it: 25/1, 30000/1001)
+//   vorn_shots_eval WIDTH HEIGHT RATE [NAME=VALUE...]
+// RATE as ffprobe gives it (25/1, 30000/1001); NAME=VALUE sets a numeric
+// field of ShotOptions (e.g. minCutLevels=10).
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -18,6 +20,47 @@ using namespace vorn::analysis;
 
 namespace {
 
+// The numeric settings by name.
+bool SetOption(ShotOptions& o, const std::string& assignment) {
+    const size_t eq = assignment.find('=');
+    if (eq == std::string::npos) return false;
+    const std::string name = assignment.substr(0, eq);
+    const double value = std::atof(assignment.c_str() + eq + 1);
+    struct Field {
+        const char* name;
+        double ShotOptions::*field;
+    };
+    static const Field fields[] = {
+        {"minCutLevels", &ShotOptions::minCutLevels},
+        {"cutActivityRatio", &ShotOptions::cutActivityRatio},
+        {"activitySeconds", &ShotOptions::activitySeconds},
+        {"activityQuantile", &ShotOptions::activityQuantile},
+        {"minCutHistogram", &ShotOptions::minCutHistogram},
+        {"flashSeconds", &ShotOptions::flashSeconds},
+        {"flashRevert", &ShotOptions::flashRevert},
+        {"darkLumaLevels", &ShotOptions::darkLumaLevels},
+        {"darkSpreadLevels", &ShotOptions::darkSpreadLevels},
+        {"minGradualLevels", &ShotOptions::minGradualLevels},
+        {"gradualMidResidual", &ShotOptions::gradualMidResidual},
+        {"gradualResidual", &ShotOptions::gradualResidual},
+        {"gradualStability", &ShotOptions::gradualStability},
+        {"gradualShiftMatch", &ShotOptions::gradualShiftMatch},
+        {"gradualUnexplained", &ShotOptions::gradualUnexplained},
+
+        {"minShotSeconds", &ShotOptions::minShotSeconds},
+        {"sameShotLayout", &ShotOptions::sameShotLayout},
+        {"sameShotColourLevels", &ShotOptions::sameShotColourLevels},
+        {"sameShotBrightnessLevels", &ShotOptions::sameShotBrightnessLevels},
+    };
+    for (const Field& f : fields) {
+        if (name == f.name) {
+            o.*(f.field) = value;
+            return true;
+        }
+    }
+    return false;
+}
+
 double ParseRate(const std::string& text) {
     const size_t slash = text.find('/');
     if (slash == std::string::npos) return std::atof(text.c_str());
@@ -29,8 +72,20 @@ double ParseRate(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: vorn_shots_eval WIDTH HEIGHT RATE < yuv420p\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: vorn_shots_eval WIDTH HEIGHT RATE [NAME=VALUE...] < yuv420p\n");
+        return 2;
+    }
+    ShotOptions options;
+    for (int i = 4; i < argc; ++i) {
+        if (!SetOption(options, argv[i])) {
+            std::fprintf(stderr, "vorn_shots_eval: unknown setting %s\n", argv[i]);
+            return 2;
+        }
+    }
+    const std::string problem = CheckShotOptions(options);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "vorn_shots_eval: %s\n", problem.c_str());
         return 2;
     }
     const int width = std::atoi(argv[1]);
@@ -61,7 +116,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const ShotResult result = ShotDecider().Decide(feed.Features());
+    const ShotResult result = ShotDecider(options).Decide(feed.Features());
     nlohmann::json out;
     out["cuts"] = nlohmann::json::array();
     out["shots"] = nlohmann::json::array();

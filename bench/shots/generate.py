@@ -18,6 +18,8 @@ import subprocess
 import sys
 from fractions import Fraction
 
+# zoom into the source, horizontal and vertical place of the window
+FRAMINGS = [(z, px, py) for z in (1.25, 1.8, 2.6) for px in (0.0, 1.0) for py in (0.0, 1.0)]
 LOOKS = ["testsrc2", "smptehdbars", "mandelbrot", "cellauto", "life", "gradients", "noisycolor"]
 MANDEL_POINTS = [(-0.743643887, -0.131825904), (-0.7453, 0.1127), (-1.25066, 0.02012), (-0.16, 1.0405),
                  (0.2549, 0.0005), (-1.7497, 0.0)]
@@ -31,8 +33,9 @@ class Setup:
     """One camera set-up: a source with its parameters and its motion."""
     labels = 0
 
-    def __init__(self, rng, look, motion):
+    def __init__(self, rng, look, motion, framing):
         self.look = look
+        self.framing = framing
         self.motion = motion
         self.seed = rng.randrange(1, 1 << 30)
         r = random.Random(self.seed)
@@ -48,18 +51,19 @@ class Setup:
             "panperiod": r.uniform(2.0, 6.0), "zoomperiod": r.uniform(3.0, 8.0),
             "fastpan": r.uniform(0.8, 1.6),  # canvas widths a second
         }
-        self.cursor = 0  # frames of this set-up used so far
+        # frames of this set-up used so far; the automata first settle from their random start
+        self.cursor = 0 if look not in ("life", "cellauto") else 125
 
     def chain(self, w, h, rate):
         """Filter chain producing w x h yuv420p frames at rate from set-up time 0."""
         p = self.params
         pan = self.motion in ("pan", "fastpan")
         cw, ch = (w * 3 // 2 // 2 * 2, h * 3 // 2 // 2 * 2) if pan else (w, h)
-        # A framing: the same source seen through different windows is a different set-up.
-        bw, bh = cw * 2 // 2 * 2, ch * 2 // 2 * 2
-        if self.look in ("testsrc2", "smptehdbars", "cellauto"):
-            bw, bh = (cw * 3 // 2) // 2 * 2, (ch * 3 // 2) // 2 * 2
-        fx, fy = int((bw - cw) * p["framex"]) // 2 * 2, int((bh - ch) * p["framey"]) // 2 * 2
+        # The framing (how far zoomed in, which corner): set-ups of one source
+        # differ in it.
+        zoom, px, py = self.framing
+        bw, bh = int(cw * zoom) // 2 * 2, int(ch * zoom) // 2 * 2
+        fx, fy = int((bw - cw) * px) // 2 * 2, int((bh - ch) * py) // 2 * 2
         size = "%dx%d" % (bw, bh)
         if self.look == "testsrc2":
             src = "testsrc2=s=%s:r=%s,hue=h=%d" % (size, rate, p["hue"])
@@ -142,6 +146,7 @@ def plan(rng, kind, rate):
     total = int(k["seconds"] * fps)
     nsetups = k.get("setups", 40)
     setups = []
+    framings = {}
 
     def new_setup():
         moving = rng.random() < k["motion"]
@@ -153,7 +158,9 @@ def plan(rng, kind, rate):
         # flat colour cannot show motion
         if look == "noisycolor" and motion != "static":
             look = rng.choice(LOOKS[:-1])
-        setups.append(Setup(rng, look, motion))
+        left = framings.setdefault(look, rng.sample(FRAMINGS, len(FRAMINGS)))
+        framing = left.pop() if left else rng.choice(FRAMINGS)
+        setups.append(Setup(rng, look, motion, framing))
         return len(setups) - 1
 
     shots, transitions = [], []

@@ -4,6 +4,7 @@
 #   bench/shots/run.sh [BUILD_DIR] [DIR]      (QUICK=1: one file of each kind)
 # DETECT="cmd" replaces the driver: it is run as `cmd FILE` and prints the
 # JSON with "cuts" and "shots" (e.g. DETECT="vorn analyze --format json").
+# SETTINGS="name=value ..." passes settings to the driver.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build/dev}
@@ -30,7 +31,7 @@ detect() {
   local info w h rate
   info=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height,r_frame_rate -of csv=p=0 "$file")
   IFS=, read -r w h rate <<< "$info"
-  ffmpeg -nostdin -v error -i "$file" -map 0:v:0 -f rawvideo -pix_fmt yuv420p - | "$driver" "$w" "$h" "$rate"
+  ffmpeg -nostdin -v error -i "$file" -map 0:v:0 -f rawvideo -pix_fmt yuv420p - | "$driver" "$w" "$h" "$rate" ${SETTINGS:-}
 }
 
 for file in "$dir"/*.mkv; do

@@ -148,7 +148,7 @@ TEST(ShotDecider, RefusesWrongSettings) {
         {"gradualResidual", [](ShotOptions& o) { o.gradualResidual = INFINITY; }},
         {"motionSearchCells", [](ShotOptions& o) { o.motionSearchCells = 7; }},
         {"keyFrames", [](ShotOptions& o) { o.keyFrames = 0; }},
-        {"sameShotDistance", [](ShotOptions& o) { o.sameShotDistance = 0; }},
+        {"sameShotLayout", [](ShotOptions& o) { o.sameShotLayout = 0; }},
     };
     EXPECT_EQ(CheckShotOptions(ShotOptions{}), "");
     for (const Case& c : cases) {
