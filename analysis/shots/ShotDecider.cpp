@@ -518,6 +518,7 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         };
         const double before = steady(c - w - m, c - w) / d;
         const double after = steady(c + w, c + w + m) / d;
+        if (std::max(before, after) > o.gradualStability) return false;
         double norm = 0;
         for (int k = 0; k < kCoarse; ++k) {
             norm += double(b.y[k] - a.y[k]) * (b.y[k] - a.y[k]) + double(b.u[k] - a.u[k]) * (b.u[k] - a.u[k]) +
@@ -591,7 +592,6 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         const double shiftMatch = still > 0 ? shifted / still : 0.0;
         const long centre = c - w + (start + end + 1) / 2;
         if (unexplainedShare < o.gradualUnexplained || shiftMatch < o.gradualShiftMatch) return false;
-        if (std::max(before, after) > o.gradualStability) return false;
         out.frame = static_cast<size_t>(centre);
         out.kind = CutKind::Dissolve;
         out.confidence = 0.5 + 0.5 * Clamp01(1.0 - worst / o.gradualResidual);

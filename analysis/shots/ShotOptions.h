@@ -81,7 +81,7 @@ struct ShotOptions {
     // and match on colour and brightness alone.
     int keyFrames = 5;
     double sameShotLayout = 0.3;
-    double sameShotColourLevels = 24.0;
+    double sameShotColourLevels = 16.0;
     double sameShotBrightnessLevels = 32.0;
     double flatSpreadLevels = 3.0;
 };
