@@ -116,7 +116,7 @@ def prf(tp, fp, fn):
 
 def table(name, t):
     print("== %s (%d files) ==" % (name, t.files))
-    print("  %-10s %5s %5s %5s %7s %7s %7s" % ("cuts", "true", "found", "false", "prec", "recall", "F1"))
+    print("  %-10s %5s %5s %5s %7s %7s %7s" % ("cuts", "true", "hit", "false", "prec", "recall", "F1"))
     for k in ("all",) + CUT_KINDS:
         tp, fp, fn = t.tp[k], t.fp[k], t.fn[k]
         if tp + fp + fn == 0:
