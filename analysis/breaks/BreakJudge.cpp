@@ -67,6 +67,7 @@ public:
 private:
     void FindStretches();
     Profile Reference(const std::vector<bool>& use) const;
+    std::vector<bool> LogoSeed() const;
     double Score(const Stretch& s, const Profile& p) const;
     void Label();
     void Aggregate(const Stretch& s, int bars[4], double& loudnessDb, bool& hasLoudness, double& cutRate, int& seconds) const;
@@ -183,6 +184,44 @@ Profile Judgement::Reference(const std::vector<bool>& use) const {
         p.loudnessDb = 10.0 * std::log10(std::max(power / audioSeconds, 1e-12));
     }
     return p;
+}
+
+// Without long stretches: grid points with a stable edge in logoSeedShare of
+// the recording's seconds that come and go together are taken for the logo;
+// the stretches showing most of them are the first reference. Without such
+// points the whole recording is.
+std::vector<bool> Judgement::LogoSeed() const {
+    const size_t n = stretches_.size();
+    std::vector<int> onCount(kLogoPoints, 0);
+    int pictureSeconds = 0;
+    for (const SecondFeatures& s : e_.seconds) {
+        if (s.pictures == 0) continue;
+        ++pictureSeconds;
+        for (int j = 0; j < kLogoPoints; ++j) onCount[j] += s.stableEdges[j];
+    }
+    std::vector<int> candidates;
+    for (int j = 0; j < kLogoPoints; ++j)
+        if (pictureSeconds > 0 && onCount[j] >= o_.logoSeedShare * pictureSeconds) candidates.push_back(j);
+    if (static_cast<int>(candidates.size()) < o_.minLogoPoints) return std::vector<bool>(n, true);
+
+    std::vector<bool> use(n, false);
+    double seconds = 0;
+    for (size_t i = 0; i < n; ++i) {
+        int shown = 0;
+        int total = 0;
+        for (size_t k = stretches_[i].firstSecond; k < stretches_[i].lastSecond; ++k) {
+            const SecondFeatures& s = e_.seconds[k];
+            if (s.pictures == 0) continue;
+            ++total;
+            int on = 0;
+            for (int j : candidates) on += s.stableEdges[j];
+            shown += 2 * on >= static_cast<int>(candidates.size());
+        }
+        use[i] = total > 0 && 2 * shown > total;
+        if (use[i]) seconds += stretches_[i].Seconds();
+    }
+    if (seconds < o_.minReference) return std::vector<bool>(n, true);
+    return use;
 }
 
 void Judgement::Aggregate(const Stretch& s, int bars[4], double& loudnessDb, bool& hasLoudness, double& cutRate,
@@ -332,7 +371,7 @@ BreakResult Judgement::Run() {
         use[i] = stretches_[i].Seconds() > o_.maxSpot;
         if (use[i]) longSeconds += stretches_[i].Seconds();
     }
-    if (longSeconds < o_.minReference) use.assign(n, true);
+    if (longSeconds < o_.minReference) use = LogoSeed();
 
     constexpr int kMaxRounds = 4;
     for (int round = 0; round < kMaxRounds; ++round) {
@@ -449,6 +488,7 @@ std::string BreakOptions::Check() const {
     if (!(separatorJoin >= 0 && finite(separatorJoin))) return "separatorJoin must not be negative";
     if (!(minReference >= 0 && finite(minReference))) return "minReference must not be negative";
     if (!(logoMaskShare > 0 && logoMaskShare <= 1)) return "logoMaskShare must lie in (0, 1]";
+    if (!(logoSeedShare > 0 && logoSeedShare <= 1)) return "logoSeedShare must lie in (0, 1]";
     if (minLogoPoints < 1) return "minLogoPoints must be at least 1";
     if (!(share(logoAbsentShare) && share(logoPresentShare) && logoAbsentShare < logoPresentShare))
         return "logoAbsentShare must be below logoPresentShare, both in 0..1";

@@ -4,9 +4,10 @@
 //  1. Separators: black runs and quiet runs, alone or together (runs close
 //     to each other make one separator); the recording is cut into stretches
 //     at the middle of each separator.
-//  2. The programme's reference: the stretches longer than maxSpot (or the
-//     whole recording) give its logo mask, picture frame, loudness and cut
-//     rate.
+//  2. The programme's reference: the stretches longer than maxSpot (without
+//     them, the stretches showing a corner mark that stays through much of
+//     the recording, else the whole recording) give its logo mask, picture
+//     frame, loudness and cut rate.
 //  3. Every stretch gets a score, the sum of weighted evidence for
 //     advertising: logo absent, another frame, louder, more cuts, spot
 //     length, the component's ratings; against it: logo present, the

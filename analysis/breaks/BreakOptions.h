@@ -23,9 +23,12 @@ struct BreakOptions {
     double maxSeparator = 10.0;
     double separatorJoin = 0.5;
 
-    // The programme's reference: stretches longer than maxSpot, or the whole
-    // recording when they cover less than minReference seconds.
+    // The programme's reference: stretches longer than maxSpot; when they
+    // cover less than minReference seconds, the stretches showing corner
+    // edges that are stable in logoSeedShare of the recording (a logo on a
+    // programme that need not fill half of it); else the whole recording.
     double minReference = 60.0;
+    double logoSeedShare = 0.25;
 
     // Station logo: grid points with a stable edge in logoMaskShare of the
     // programme's seconds make its mask (valid with minLogoPoints points); a

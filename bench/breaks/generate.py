@@ -298,7 +298,7 @@ def graph(track, audio_frame):
 
 CODECS = {
     # container, audio frame size the encoder needs (0: any), arguments
-    "mpeg2": ("ts", 1152, ["-c:v", "mpeg2video", "-b:v", "2500k", "-g", "12", "-c:a", "mp2", "-b:a", "192k"]),
+    "mpeg2": ("ts", 1152, ["-c:v", "mpeg2video", "-b:v", "1200k", "-maxrate", "2000k", "-bufsize", "1835k", "-g", "12", "-c:a", "mp2", "-b:a", "192k"]),
     "h264": ("mp4", 0, ["-c:v", "libx264", "-preset", "veryfast", "-crf", "24", "-c:a", "aac", "-b:a", "128k"]),
 }
 

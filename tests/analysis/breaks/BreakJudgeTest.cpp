@@ -209,6 +209,16 @@ TEST(BreakJudge, ProgrammePausesNeverMakeABreak) {
     // With a break among the pauses: the break alone.
     ExpectFound(Build({Programme(330), Spot(27), Spot(34), Spot(22), Programme(250)}, Sep::Quiet, pauses, blackGaps),
                 "pauses");
+
+    // Pauses so dense that no programme stretch is longer than a spot, and
+    // more advertising than programme.
+    std::vector<double> dense;
+    for (double t = 20; t < 130; t += 27) dense.push_back(t);
+    for (double t = 350; t < 450; t += 31) dense.push_back(t);
+    ExpectFound(Build({Programme(140), Spot(47), Spot(53), Spot(41), Spot(58), Programme(120), Spot(44), Spot(39),
+                       Spot(56), Programme(30)},
+                      Sep::Both, dense),
+                "dense pauses");
 }
 
 TEST(BreakJudge, EmptyRecordingGivesNothing) {
