@@ -38,6 +38,7 @@ struct Stretch {
 // What the programme looks like, from its reference seconds.
 struct Profile {
     std::vector<int> logoMask;  // grid points of the logo; empty when unusable
+    std::vector<int> logoBackground;  // the other points of the corners holding the logo
     int bars[4] = {0, 0, 0, 0};
     bool framed = false;        // letterbox or pillarbox
     bool hasLoudness = false;
@@ -178,6 +179,17 @@ Profile Judgement::Reference(const std::vector<bool>& use) const {
         for (int j = 0; j < kLogoPoints; ++j)
             if (onCount[j] >= o_.logoMaskShare * pictureSeconds && !nearBarEdge(j)) p.logoMask.push_back(j);
         if (static_cast<int>(p.logoMask.size()) < o_.minLogoPoints) p.logoMask.clear();
+        constexpr int perCorner = kLogoColumns * kLogoRows;
+        bool logoCorner[kLogoCorners] = {};
+        for (int j : p.logoMask) logoCorner[j / perCorner] = true;
+        size_t m = 0;
+        for (int j = 0; j < kLogoPoints; ++j) {
+            if (m < p.logoMask.size() && p.logoMask[m] == j) {
+                ++m;
+                continue;
+            }
+            if (logoCorner[j / perCorner] && !nearBarEdge(j)) p.logoBackground.push_back(j);
+        }
     }
     if (audioSeconds > 0) {
         p.hasLoudness = true;
@@ -268,16 +280,21 @@ double Judgement::Score(const Stretch& s, const Profile& p) const {
     Aggregate(s, bars, loudnessDb, hasLoudness, cutRate, pictureSeconds);
 
     if (pictureSeconds > 0 && !p.logoMask.empty()) {
-        double shown = 0;
-        for (int j : p.logoMask) {
+        // Share of the points that show a stable edge, over the stretch.
+        auto shownShare = [&](const std::vector<int>& points) {
+            if (points.empty()) return 0.0;
             int on = 0;
             for (size_t k = s.firstSecond; k < s.lastSecond; ++k) {
                 const SecondFeatures& f = e_.seconds[k];
-                on += f.pictures > 0 && f.stableEdges[j];
+                if (f.pictures == 0) continue;
+                for (int j : points) on += f.stableEdges[j];
             }
-            shown += static_cast<double>(on) / pictureSeconds;
-        }
-        shown /= static_cast<double>(p.logoMask.size());
+            return static_cast<double>(on) / (static_cast<double>(pictureSeconds) * points.size());
+        };
+        // The logo counts as far as it stands out from its corners: a still
+        // picture full of edges shows every mask point and proves nothing.
+        const double background = shownShare(p.logoBackground);
+        const double shown = background < 1.0 ? std::max(0.0, shownShare(p.logoMask) - background) / (1.0 - background) : 0.5;
         const double t = std::clamp((shown - o_.logoAbsentShare) / (o_.logoPresentShare - o_.logoAbsentShare), 0.0, 1.0);
         score += o_.logoWeight * (1.0 - 2.0 * t);
     }

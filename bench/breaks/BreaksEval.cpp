@@ -2,7 +2,10 @@
 // (pictures as raw YUV 4:2:0, audio as 48 kHz stereo s16le), feeds the
 // evidence collector, judges and prints {"breaks", "spots", "programme"} as
 // JSON, the shape `vorn analyze FILE --format json` gives.
-//   vorn_breaks_eval FILE [--min-spot S] [--max-spot S] [--min-break S]
+//   vorn_breaks_eval FILE [--min-spot S] [--max-spot S] [--min-break S] [--dump]
+// --dump writes the evidence to standard error: the runs, then one line per
+// second (pictures, black pictures, cuts, bars, stable corner edges per
+// corner, loudness).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,11 +52,14 @@ int main(int argc, char** argv) {
     try {
         std::string file;
         BreakOptions options;
+        bool dump = false;
         for (int i = 1; i < argc; ++i) {
             const std::string a = argv[i];
             if ((a == "--min-spot" || a == "--max-spot" || a == "--min-break") && i + 1 < argc) {
                 const double v = ParseSeconds(argv[++i], a.c_str());
                 (a == "--min-spot" ? options.minSpot : a == "--max-spot" ? options.maxSpot : options.minBreak) = v;
+            } else if (a == "--dump") {
+                dump = true;
             } else if (file.empty() && a.rfind("--", 0) != 0) {
                 file = a;
             } else {
@@ -124,6 +130,22 @@ int main(int argc, char** argv) {
         const auto t0 = Clock::now();
         const BreakEvidence evidence = collector.Finish();
         const BreakResult result = judge.Judge(evidence);
+        if (dump) {
+            for (const Span& b : evidence.blackRuns) std::cerr << "black " << ToSeconds(b.start) << " " << ToSeconds(b.end) << "\n";
+            for (const Span& q : evidence.quietRuns) std::cerr << "quiet " << ToSeconds(q.start) << " " << ToSeconds(q.end) << "\n";
+            constexpr int perCorner = kLogoColumns * kLogoRows;
+            for (size_t i = 0; i < evidence.seconds.size(); ++i) {
+                const SecondFeatures& s = evidence.seconds[i];
+                std::cerr << "second " << i << " " << s.pictures << " " << s.blackPictures << " " << s.cuts << " bars "
+                          << s.barTop << " " << s.barBottom << " " << s.barLeft << " " << s.barRight << " edges";
+                for (int c = 0; c < kLogoCorners; ++c) {
+                    int n = 0;
+                    for (int j = c * perCorner; j < (c + 1) * perCorner; ++j) n += s.stableEdges[j];
+                    std::cerr << " " << n;
+                }
+                std::cerr << " db " << s.loudnessDb << "\n";
+            }
+        }
         const double judgeSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
         std::cerr << "collector " << collectSeconds << " s, judgement " << judgeSeconds << " s\n";
         std::cout << ToJson(result).dump(1) << "\n";

@@ -114,15 +114,16 @@ def spot_shot(rng, letterbox=False):
 
 
 def spot_sound(rng, loud):
-    gain = 2.5 if loud else 1.0
+    louder = ",volume=8dB" if loud else ""
     if rng.random() < 0.5:
         f, m = rng.uniform(180, 1200), rng.uniform(0.5, 6)
-        a = 0.12 * gain
-        return ("aevalsrc='%.4f*sin(2*PI*%.2f*t)*(0.7+0.3*sin(2*PI*%.2f*t))+%.4f*sin(2*PI*%.2f*t)':s=%d:c=stereo"
-                % (a, f, m, a / 2, f * 1.5, RATE))
+        a = 0.12
+        return ("aevalsrc='%.4f*sin(2*PI*%.2f*t)*(0.7+0.3*sin(2*PI*%.2f*t))+%.4f*sin(2*PI*%.2f*t)':s=%d:c=stereo%s"
+                % (a, f, m, a / 2, f * 1.5, RATE, louder))
     c = rng.choice(["white", "pink", "brown"])
-    a = {"white": 0.18, "pink": 0.30, "brown": 0.5}[c] * gain
-    return "anoisesrc=r=%d:c=%s:a=%.3f:seed=%d,aformat=channel_layouts=stereo" % (RATE, c, a, rng.randint(0, 1 << 30))
+    a = {"white": 0.18, "pink": 0.30, "brown": 0.4}[c]
+    return "anoisesrc=r=%d:c=%s:a=%.3f:seed=%d,aformat=channel_layouts=stereo%s" % (
+        RATE, c, a, rng.randint(0, 1 << 30), louder)
 
 
 def plan(kind, seed):

@@ -22,6 +22,7 @@ struct Part {
     double logoShown = 0;  // share of the programme's logo points present
     int bars = 0;          // letterbox bar height, top and bottom
     float loudnessDb = -20;
+    bool still = false;    // a still picture with edges everywhere
 };
 
 struct Recording {
@@ -82,6 +83,7 @@ Recording Build(const std::vector<Part>& parts, Sep kind, const std::vector<doub
         s.barTop = s.barBottom = part.bars;
         s.barLeft = s.barRight = 0;
         for (int j = 0; j < kLogoPoints; ++j) s.stableEdges[j] = random() % 100 < 4;  // content that holds still
+        if (part.still) s.stableEdges.set();
         for (int j = 0; j < kLogoCount; ++j)
             if (j < part.logoShown * kLogoCount) s.stableEdges[kLogoFirst + j] = true;
         s.hasAudio = true;
@@ -163,6 +165,7 @@ TEST(BreakJudge, LogoDecidesShortProgrammePartsAndAMarkedSpot) {
     std::vector<Part> parts = {Programme(200), Spot(21), Spot(33), Spot(27), Programme(70), Spot(12), Spot(46),
                                Spot(19), Programme(55), Spot(29), Spot(38), Programme(180)};
     parts[6].logoShown = 0.5;  // a spot with a logo-like mark in the same corner
+    parts[9].still = true;     // a spot of still texture shows every corner point
     ExpectFound(Build(parts, Sep::Both), "logo");
 }
 
