@@ -3,7 +3,7 @@
 structure (generate.py), runs the analyser on each and prints one table per
 kind of recording.
 
-  bench/breaks/run_bench.py [--out DIR] [--seeds 1 2] [--codecs mpeg2 h264]
+  bench/breaks/run_bench.py [--out DIR] [--seeds 1 2 3] [--codecs mpeg2 h264]
                             [--kinds K ...] [--jobs N] [--analyzer CMD]
 
 CMD is run with {file} replaced by a recording and must print a JSON object
@@ -114,7 +114,7 @@ def run_one(job, analyzer):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--out", help="folder for the recordings (kept)")
-    ap.add_argument("--seeds", type=int, nargs="+", default=[1, 2])
+    ap.add_argument("--seeds", type=int, nargs="+", default=[1, 2, 3])
     ap.add_argument("--codecs", nargs="+", default=list(generate.CODECS), choices=list(generate.CODECS))
     ap.add_argument("--kinds", nargs="+", default=list(generate.KINDS), choices=list(generate.KINDS))
     ap.add_argument("--jobs", type=int, default=6)
