@@ -7,6 +7,8 @@
 
 #include "analysis/output/ResultWriter.h"
 #include "analysis/pass/AnalysisPass.h"
+#include "analysis/stages/StageSet.h"
+#include "analysis/stages/StageState.h"
 #include "host/ConsoleProgress.h"
 #include "host/Libraries.h"
 
@@ -24,6 +26,7 @@ int ExitStatusOf(PassStatus status) {
         case PassStatus::BadInput: return kExitBadInput;
         case PassStatus::Unavailable: return kExitUnavailable;
         case PassStatus::OutputFailed: return kExitOutputFailed;
+        case PassStatus::BadOptions: return kExitUsage;
         case PassStatus::Failed: break;
     }
     return kExitAnalysisFailed;
@@ -50,6 +53,16 @@ bool WriteWhole(const std::string& path, Write write) {
 
 }  // namespace
 
+StageOptions StageOptionsOf(const Options& options) {
+    StageOptions stages;
+    if (options.tempoMinBpm) stages.beats.tempoMinBpm = *options.tempoMinBpm;
+    if (options.tempoMaxBpm) stages.beats.tempoMaxBpm = *options.tempoMaxBpm;
+    if (options.minSpot) stages.breaks.minSpot = *options.minSpot;
+    if (options.maxSpot) stages.breaks.maxSpot = *options.maxSpot;
+    if (options.minBreak) stages.breaks.minBreak = *options.minBreak;
+    return stages;
+}
+
 int RunAnalysis(const Options& options, const Channels& channels, AnalysisResult* result) {
     Libraries libraries;
     std::string message;
@@ -66,6 +79,15 @@ int RunAnalysis(const Options& options, const Channels& channels, AnalysisResult
     passOptions.contentSensitivity = options.contentSensitivity;
     passOptions.beatSensitivity = options.beatSensitivity;
     passOptions.saveStateDir = options.saveState;
+    passOptions.stages = !options.raw;
+    passOptions.stageOptions = StageOptionsOf(options);
+    if (!options.raw) {
+        const std::string fault = passOptions.stageOptions.Check();
+        if (!fault.empty()) {
+            std::fprintf(channels.err, "vorn: %s (see vorn analyze --help)\n", fault.c_str());
+            return kExitUsage;
+        }
+    }
     AnalysisPass pass({libraries.ComponentFactory(), libraries.Manager()}, passOptions);
 
     PassOutcome outcome;
@@ -74,6 +96,19 @@ int RunAnalysis(const Options& options, const Channels& channels, AnalysisResult
         if (outcome.ok() && options.beatSensitivity && *options.beatSensitivity != result->parameters.beatSensitivity) {
             std::fprintf(channels.err, "vorn: the saved beats keep their sensitivity %.3f\n",
                          result->parameters.beatSensitivity);
+        }
+        const StageParameters asked = StageParametersOf(passOptions.stageOptions);
+        const StageParameters& saved = result->stages.parameters;
+        if (outcome.ok() && result->stages.present &&
+            (asked.tempoMinBpm != saved.tempoMinBpm || asked.tempoMaxBpm != saved.tempoMaxBpm ||
+             asked.minSpot != saved.minSpot || asked.maxSpot != saved.maxSpot || asked.minBreak != saved.minBreak)) {
+            std::fprintf(channels.err, "vorn: the saved stage lists keep their settings (tempo range %g:%g, "
+                                       "--min-spot %g, --max-spot %g, --min-break %g)\n",
+                         saved.tempoMinBpm, saved.tempoMaxBpm, saved.minSpot, saved.maxSpot, saved.minBreak);
+        }
+        if (outcome.ok() && passOptions.stages && !result->stages.present) {
+            std::fprintf(channels.err, "vorn: the states hold no stage lists (%s): the component's lists only\n",
+                         kStageStateFile);
         }
     } else {
         ConsoleProgress progress(channels.progress ? channels.err : nullptr);
@@ -92,7 +127,7 @@ int RunAnalyze(const Options& options, const Channels& channels, const std::stri
     AnalysisResult result;
     const int status = RunAnalysis(options, channels, &result);
     if (status != kExitOk) return status;
-    return WriteAnalysis(result, options.format, output, options.plot, channels);
+    return WriteAnalysis(result, options.cutList ? "cutlist" : options.format, output, options.plot, channels);
 }
 
 int WriteAnalysis(const AnalysisResult& result, const std::string& format, const std::string& output,

@@ -5,9 +5,13 @@
 #include <string>
 
 #include "analysis/AnalysisResult.h"
+#include "analysis/stages/StageOptions.h"
 #include "host/Commands.h"
 
 namespace VornHost {
+
+// The stages' settings the options ask for, the rest at their defaults.
+vorn::analysis::StageOptions StageOptionsOf(const Options& options);
 
 // Runs the pass (or loads its states) with the options' parameters and
 // leaves the lists in *result: an exit status, its line printed on err.
