@@ -476,6 +476,16 @@ TEST_F(Cli, DemoShowsTheKnownStructureBesideTheResults) {
     EXPECT_EQ(run.out.find("missed"), std::string::npos);
     EXPECT_NE(run.out.find("tempo segments"), std::string::npos);
     EXPECT_NE(run.out.find("known tempo 120 BPM from 3:53.000; found over it: "), std::string::npos);
+    // The stages beside the known structure: the click track at 120 BPM, each spot within 1 s.
+    const size_t stageTempo = run.out.find("the beat stage over it: ");
+    ASSERT_NE(stageTempo, std::string::npos);
+    EXPECT_NEAR(std::stod(run.out.substr(stageTempo + 24)), 120.0, 0.5);
+    for (const char* spot : {"spot 1", "spot 2", "spot 3", "spot 4"}) {
+        const size_t line = run.out.find(std::string("advertising ") + spot + "   ");
+        ASSERT_NE(line, std::string::npos) << spot;
+        EXPECT_EQ(run.out.substr(run.out.find('\n', line) - 2, 2), "ok") << spot;
+    }
+    EXPECT_NE(run.out.find("breaks found: 2:30."), std::string::npos);
     // A summary of the beats, not hundreds of lines; the whole lists in the output file.
     EXPECT_LT(std::count(run.out.begin(), run.out.end(), '\n'), 120);
     EXPECT_NE(run.out.find("\nbeats: "), std::string::npos);
