@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "analysis/output/ResultWriter.h"
 #include "analysis/pass/AnalysisPass.h"
@@ -11,6 +12,7 @@
 #include "analysis/stages/StageState.h"
 #include "host/ConsoleProgress.h"
 #include "host/Libraries.h"
+#include "host/ShotThumbnails.h"
 
 namespace VornHost {
 
@@ -127,18 +129,43 @@ int RunAnalyze(const Options& options, const Channels& channels, const std::stri
     AnalysisResult result;
     const int status = RunAnalysis(options, channels, &result);
     if (status != kExitOk) return status;
-    return WriteAnalysis(result, options.cutList ? "cutlist" : options.format, output, options.plot, channels);
+    if (!options.thumbnails.empty()) {
+        if (!result.stages.present) {
+            std::fprintf(channels.err, "vorn: --thumbnails needs the shots of the stages (not --raw)\n");
+            return kExitUsage;
+        }
+        Libraries libraries;
+        std::string message;
+        if (!libraries.Load(&message)) {
+            std::fprintf(channels.err, "vorn: %s\n", message.c_str());
+            return kExitUnavailable;
+        }
+        if (!WriteShotThumbnails(libraries, result, options.thumbnails, &message)) {
+            std::fprintf(channels.err, "vorn: thumbnails: %s\n", message.c_str());
+            return kExitOutputFailed;
+        }
+    }
+    return WriteAnalysis(result, options.cutList ? "cutlist" : options.format, output, options.plot, channels,
+                         options.thumbnails);
 }
 
 int WriteAnalysis(const AnalysisResult& result, const std::string& format, const std::string& output,
-                  const std::string& plot, const Channels& channels) {
+                  const std::string& plot, const Channels& channels, const std::string& thumbnails) {
     const auto results = [&](std::FILE* out) { return WriteResult(result, format, out); };
     const bool toStream = output.empty() && channels.out;
     if ((toStream && !results(channels.out)) || (!output.empty() && !WriteWhole(output, results))) {
         std::fprintf(channels.err, "vorn: cannot write '%s'\n", output.empty() ? "standard output" : output.c_str());
         return kExitOutputFailed;
     }
-    if (!plot.empty() && !WriteWhole(plot, [&](std::FILE* out) { return WriteTimeline(result, out); })) {
+    // The plot links the thumbnails by a path from its own folder.
+    std::string links;
+    if (!thumbnails.empty()) {
+        std::error_code failed;
+        const std::filesystem::path from = std::filesystem::absolute(plot, failed).parent_path();
+        links = std::filesystem::absolute(thumbnails, failed).lexically_relative(from).generic_string();
+        if (links.empty()) links = thumbnails;
+    }
+    if (!plot.empty() && !WriteWhole(plot, [&](std::FILE* out) { return WriteTimeline(result, out, links); })) {
         std::fprintf(channels.err, "vorn: cannot write '%s'\n", plot.c_str());
         return kExitOutputFailed;
     }

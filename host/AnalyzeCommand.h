@@ -18,11 +18,13 @@ vorn::analysis::StageOptions StageOptionsOf(const Options& options);
 int RunAnalysis(const Options& options, const Channels& channels, vorn::analysis::AnalysisResult* result);
 
 // The results in `format` to `output` (empty: channels.out) and, when
-// `plot` is not empty, the timeline to `plot`: an exit status.
+// `plot` is not empty, the timeline to `plot` (its shots linked to the
+// thumbnails in the folder `thumbnails` when not empty): an exit status.
 int WriteAnalysis(const vorn::analysis::AnalysisResult& result, const std::string& format, const std::string& output,
-                  const std::string& plot, const Channels& channels);
+                  const std::string& plot, const Channels& channels, const std::string& thumbnails = {});
 
-// RunAnalysis, then the results in the options' format to `output` (empty:
+// RunAnalysis, then the shots' thumbnails into options.thumbnails, the
+// results in the options' format (or the cut list) to `output` (empty:
 // channels.out) and the timeline to options.plot. Files are written whole or
 // not at all: into a temporary file beside, renamed when complete.
 int RunAnalyze(const Options& options, const Channels& channels, const std::string& output);

@@ -25,8 +25,14 @@ constexpr int kResultSchema = 2;
 // result). false when writing failed or the format is unknown.
 bool WriteResult(const AnalysisResult& result, const std::string& format, std::FILE* out);
 
-// One timeline with a track per list. false when writing failed.
-bool WriteTimeline(const AnalysisResult& result, std::FILE* out);
+// One timeline with a track per list (the stages' after the component's).
+// A non-empty shotThumbnails links each shot to its picture
+// shotThumbnails/shot-NNNN.jpg (NNNN: the shot's number from 1), a path as
+// the SVG's reader resolves it. false when writing failed.
+bool WriteTimeline(const AnalysisResult& result, std::FILE* out, const std::string& shotThumbnails = {});
+
+// The file name of the n-th shot's thumbnail (n from 1): "shot-0001.jpg".
+std::string ShotThumbnailName(size_t n);
 
 // "m:ss.mmm", or "h:mm:ss.mmm" from one hour on.
 std::string ClockText(Hns time);

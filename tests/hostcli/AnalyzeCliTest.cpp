@@ -196,6 +196,59 @@ TEST_F(AnalyzeCli, WritesOutputAndTimelineFiles) {
     }
 }
 
+// One JPEG per shot, 160 pixels wide, showing the picture at the shot's
+// middle (the grey of the generated part there), linked from the timeline,
+// which draws the stages' tracks.
+TEST_F(AnalyzeCli, ThumbnailsShowEachShotAndTheTimelineLinksThem) {
+    std::filesystem::remove_all(s_dir->Path("thumbs"));
+    std::filesystem::create_directories(s_dir->Path("plots"));
+    const RunResult run = Analyze("broadcast.mpg --format json --thumbnails thumbs --plot plots/timeline.svg");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json shots = nlohmann::json::parse(run.out)["shots"];
+    ASSERT_GE(shots.size(), 8u);
+    // Greys of the generated parts (tests/analysis/pass/BroadcastFile.cpp), black 0.
+    const std::pair<double, int> parts[] = {{10, 70},  {20, 100}, {30, 130}, {32, 0},  {40, 180}, {48, 60}, {50, 0},
+                                            {58, 150}, {66, 40},  {68, 0},   {78, 90}, {88, 120}, {98, 70}};
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(s_dir->Path("thumbs"))) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, shots.size());
+    for (size_t i = 0; i < shots.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "shot-%04zu.jpg", i + 1);
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> jpeg = ReadBytes(s_dir->Path("thumbs") / name);
+        ASSERT_GT(jpeg.size(), 4u);
+        EXPECT_EQ(jpeg[0], 0xFF);
+        EXPECT_EQ(jpeg[1], 0xD8);
+        EXPECT_EQ(jpeg[jpeg.size() - 2], 0xFF);
+        EXPECT_EQ(jpeg[jpeg.size() - 1], 0xD9);
+        const std::filesystem::path grey = s_dir->Path("thumb.gray");
+        ASSERT_TRUE(Ffmpeg("-i " + (s_dir->Path("thumbs") / name).string() + " -f rawvideo -pix_fmt gray " + grey.string()));
+        const std::vector<uint8_t> pixels = ReadBytes(grey);
+        ASSERT_EQ(pixels.size(), 160u * 120u);
+        const double middle = (shots[i]["start"].get<double>() + shots[i]["end"].get<double>()) / 2.0;
+        int expected = 0;
+        for (const auto& [end, level] : parts) {
+            if (middle < end) {
+                expected = level;
+                break;
+            }
+        }
+        EXPECT_NEAR(pixels[60 * 160 + 60], expected, 8) << "at " << middle << " s";
+    }
+    const std::string svg = ReadText(s_dir->Path("plots/timeline.svg"));
+    EXPECT_NE(svg.find("href=\"../thumbs/shot-0001.jpg\""), std::string::npos);
+    for (const char* track : {">cuts<", ">shots<", ">programme<", ">breaks<", ">spots<", ">stage tempo<", ">stage beats<"}) {
+        EXPECT_NE(svg.find(track), std::string::npos) << track;
+    }
+    const RunResult raw = Analyze("broadcast.mpg --raw --thumbnails thumbs");
+    EXPECT_EQ(raw.status, 2);
+    EXPECT_NE(raw.err.find("--thumbnails needs the shots"), std::string::npos) << raw.err;
+}
+
 TEST_F(AnalyzeCli, RefusalsHaveTheirStatus) {
     struct Case {
         const char* arguments;
