@@ -124,7 +124,7 @@ const Recording kRecordings[] = {
     {"h264_aac", "broadcast.mp4", "-c:v libx264 -threads 1 -preset veryfast -g 50", "-c:a aac -b:a 128k", "libx264", 1024},
 };
 
-class StagePassTest : public ::testing::TestWithParam<Recording> {
+class AnalysisStagesTest : public ::testing::TestWithParam<Recording> {
 protected:
     static void SetUpTestSuite() {
         s_dir = new TempDir();
@@ -152,9 +152,9 @@ protected:
     std::string m_path;
 };
 
-TempDir* StagePassTest::s_dir = nullptr;
+TempDir* AnalysisStagesTest::s_dir = nullptr;
 
-TEST_P(StagePassTest, StageListsEqualTheStagesRunOnTheSameSamples) {
+TEST_P(AnalysisStagesTest, StageListsEqualTheStagesRunOnTheSameSamples) {
     // Settings away from the defaults reach every stage.
     PassOptions options;
     options.stageOptions.beats.tempoMinBpm = 50.0;
@@ -186,7 +186,7 @@ TEST_P(StagePassTest, StageListsEqualTheStagesRunOnTheSameSamples) {
     EXPECT_GE(result.stages.beats.tempo.back().start, FromSeconds(66.0));
 }
 
-TEST_P(StagePassTest, ARawPassHasNoStageListsAndBadSettingsAreRefused) {
+TEST_P(AnalysisStagesTest, ARawPassHasNoStageListsAndBadSettingsAreRefused) {
     PassOptions options;
     options.stages = false;
     AnalysisResult raw;
@@ -216,7 +216,7 @@ TEST_P(StagePassTest, ARawPassHasNoStageListsAndBadSettingsAreRefused) {
     }
 }
 
-TEST_P(StagePassTest, TheStateFolderGivesTheStageListsAgain) {
+TEST_P(AnalysisStagesTest, TheStateFolderGivesTheStageListsAgain) {
     TempDir states;
     PassOptions options;
     options.saveStateDir = states.Path("state").string();
@@ -248,7 +248,7 @@ TEST_P(StagePassTest, TheStateFolderGivesTheStageListsAgain) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Recordings, StagePassTest, ::testing::ValuesIn(kRecordings),
+INSTANTIATE_TEST_SUITE_P(Recordings, AnalysisStagesTest, ::testing::ValuesIn(kRecordings),
                          [](const ::testing::TestParamInfo<Recording>& info) { return std::string(info.param.name); });
 
 }  // namespace
