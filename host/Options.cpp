@@ -54,7 +54,7 @@ void AddAnalyzeOptions(CLI::App* command, Options* options) {
     command->add_option("--beat-sensitivity", options->beatSensitivity,
                         "Sensitivity of the beat picking; higher keeps only stronger beats (default: 0.5)");
     command->add_option("--save-state", options->saveState,
-                        "Save the finder's and the analyzer's state and the beats into this folder");
+                        "Save the finder's and the analyzer's state, the beats and the stages' lists into this folder");
     command->add_option("--load-state", options->loadState,
                         "Take every list from the states in this folder instead of decoding");
     command->add_option("--min-spot", options->minSpot, "Shortest advertising spot in seconds (default: 5)");
