@@ -49,7 +49,7 @@ bool WriteTimeline(const AnalysisResult& r, std::FILE* out, const std::string& s
     const auto w = [&x](Hns start, Hns end) { return std::max(0.5, x(end) - x(start)); };
 
     double top = 20.0;
-    const int tracks = r.stages.present ? 11 : 6;
+    const int tracks = r.stages.present ? 12 : 6;
     const double axisTop = top + kLevelHeight + kTrackGap + tracks * (kTrackHeight + kTrackGap) +
                            (r.stages.present ? kTempoHeight + kTrackGap : 0.0);
     std::fprintf(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" font-family=\"sans-serif\" "
