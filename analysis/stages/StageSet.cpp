@@ -57,9 +57,10 @@ StageSet::StageSet(const StageOptions& options)
     : m_parameters(StageParametersOf(Checked(options))),
       m_beats(options.beats),
       m_shots(options.shots),
-      m_breaks(options.evidence, options.breaks) {}
+      m_breaks(options.evidence, options.breaks),
+      m_fan({&m_beats, &m_shots, &m_breaks}) {}
 
-std::vector<PassListener*> StageSet::Listeners() { return {&m_beats, &m_shots, &m_breaks}; }
+std::vector<PassListener*> StageSet::Listeners() { return {&m_fan}; }
 
 void StageSet::Decide(AnalysisResult* result) const {
     StageResults stages;

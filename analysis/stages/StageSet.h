@@ -5,6 +5,7 @@
 #ifndef VORN_ANALYSIS_STAGES_STAGESET_H
 #define VORN_ANALYSIS_STAGES_STAGESET_H
 
+#include <utility>
 #include <vector>
 
 #include "analysis/AnalysisResult.h"
@@ -29,7 +30,9 @@ public:
     StageSet(const StageSet&) = delete;
     StageSet& operator=(const StageSet&) = delete;
 
-    // For AnalysisPass::AddListener; they stay the set's.
+    // For AnalysisPass::AddListener; they stay the set's. The stages share
+    // one listener (one thread of the pass, one queue less to wake for each
+    // sample): their feeds are cheap beside the decoding.
     std::vector<PassListener*> Listeners();
 
     // After a complete pass: the decisions, on threads of their own, with the
@@ -37,10 +40,29 @@ public:
     void Decide(AnalysisResult* result) const;
 
 private:
+    // Hands every call to each stage in turn.
+    class Fan final : public PassListener {
+    public:
+        explicit Fan(std::vector<PassListener*> stages) : m_stages(std::move(stages)) {}
+        void OnAudio(const AudioBlock& block) override {
+            for (PassListener* stage : m_stages) stage->OnAudio(block);
+        }
+        void OnPicture(const Picture& picture) override {
+            for (PassListener* stage : m_stages) stage->OnPicture(picture);
+        }
+        void OnEnd() override {
+            for (PassListener* stage : m_stages) stage->OnEnd();
+        }
+
+    private:
+        std::vector<PassListener*> m_stages;
+    };
+
     StageParameters m_parameters;
     beats::BeatStage m_beats;
     ShotStage m_shots;
     breaks::BreakStage m_breaks;
+    Fan m_fan;
 };
 
 }  // namespace vorn::analysis
