@@ -263,6 +263,7 @@ TEST_F(AnalyzeCli, RefusalsHaveTheirStatus) {
         {"tone.wav", 3, "error"},
         {"--load-state nowhere", 3, "no state"},
         {"broadcast.mpg --output no/such/folder/out.json", 5, "cannot write"},
+        {"broadcast.mpg broadcast.mpg --thumbnails thumbs", 2, "--thumbnails takes one file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
