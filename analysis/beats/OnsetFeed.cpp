@@ -59,31 +59,42 @@ bool OnsetFeed::Add(const AudioBlock& block) {
     if (!block.pcm || block.frames == 0 || block.channels <= 0 || block.sampleRate <= 0) return false;
     if (m_inputRate == 0) Start(block);
     if (block.sampleRate != m_inputRate) return false;
+    if (block.channels != m_channels) {
+        // a change of layout: the partial decimated sample is dropped
+        m_channels = block.channels;
+        m_sum = 0;
+        m_summed = 0;
+    }
     const Hns gap = block.start - m_expected;
     if (gap > FromSeconds(kGapSeconds)) {
         const int64_t missing = gap * m_inputRate / kHnsPerSecond;
-        for (int64_t i = 0; i < missing; ++i) Push(0.0f);
+        for (int64_t i = 0; i < missing; ++i) {
+            if (++m_summed < m_decimation) continue;
+            Push(static_cast<float>(m_sum) / static_cast<float>(kFullScale * m_channels * m_decimation));
+            m_sum = 0;
+            m_summed = 0;
+        }
         m_inputFrames += missing;
     }
-    const float scale = static_cast<float>(1.0 / (kFullScale * block.channels));
+    // mono mix and decimation by summing: one conversion per decimated sample
+    const float scale = static_cast<float>(1.0 / (kFullScale * block.channels * m_decimation));
     const int16_t* pcm = block.pcm;
+    const int channels = block.channels;
     for (size_t f = 0; f < block.frames; ++f) {
-        int32_t sum = 0;
-        for (int c = 0; c < block.channels; ++c) sum += pcm[c];
-        pcm += block.channels;
-        Push(static_cast<float>(sum) * scale);
+        for (int c = 0; c < channels; ++c) m_sum += pcm[c];
+        pcm += channels;
+        if (++m_summed == m_decimation) {
+            Push(static_cast<float>(m_sum) * scale);
+            m_sum = 0;
+            m_summed = 0;
+        }
     }
     m_inputFrames += static_cast<int64_t>(block.frames);
     m_expected = block.start + static_cast<Hns>(block.frames) * kHnsPerSecond / m_inputRate;
     return true;
 }
 
-void OnsetFeed::Push(float sample) {
-    m_sum += sample;
-    if (++m_summed < m_decimation) return;
-    const float value = m_sum / static_cast<float>(m_decimation);
-    m_sum = 0.0f;
-    m_summed = 0;
+void OnsetFeed::Push(float value) {
     m_buffer[m_filled++] = value;
     if (m_filled == m_buffer.size()) {
         Frame();

@@ -38,7 +38,7 @@ public:
 
 private:
     void Start(const AudioBlock& block);
-    void Push(float sample);
+    void Push(float decimated);
     void Frame();
 
     BeatOptions m_options;
@@ -48,7 +48,8 @@ private:
     size_t m_hop = 0;
     Hns m_expected = 0;       // start of the next block if there is no gap
     int64_t m_inputFrames = 0;
-    float m_sum = 0.0f;       // samples summed towards the next decimated one
+    int m_channels = 0;
+    int32_t m_sum = 0;        // samples summed towards the next decimated one
     int m_summed = 0;
     std::vector<float> m_buffer;  // decimated samples of the frame being filled
     size_t m_filled = 0;
