@@ -122,28 +122,37 @@ double ChromaShifted(const PictureThumb& a, const PictureThumb& b, int dx, int d
     return double(sum) / ((x1 - x0) * (y1 - y0));
 }
 
-// Share of the change from a to b that a small global shift and zoom of
-// the picture does not explain (least squares on the luma gradients; 1 when
-// nothing changes).
-double Unexplained(const PictureThumb& a, const PictureThumb& b) {
+// Luma change from a to b (b shifted by dx, dy blocks) left after the best
+// small global shift and zoom (least squares on the luma gradients), over
+// the inner blocks they share: the sums of absolute change before and after
+// the fit, and the count of blocks.
+struct MotionFit {
+    double total = 0;
+    double left = 0;
+    int count = 0;
+};
+
+MotionFit FitMotion(const PictureThumb& a, const PictureThumb& b, int dx, int dy) {
     double m[3][3] = {}, r[3] = {};
     double basis[kLw * kLh][3];
     double change[kLw * kLh];
     int count = 0;
-    const double cx = 0.5 * (kLw - 1), cy = 0.5 * (kLh - 1);
-    for (int y = 1; y + 1 < kLh; ++y) {
-        for (int x = 1; x + 1 < kLw; ++x) {
-            const int i = y * kLw + x;
-            const double gx = 0.25 * (a.y[i + 1] - a.y[i - 1] + b.y[i + 1] - b.y[i - 1]);
-            const double gy = 0.25 * (a.y[i + kLw] - a.y[i - kLw] + b.y[i + kLw] - b.y[i - kLw]);
+    const int x0 = std::max(0, -dx) + 1, x1 = std::min(kLw, kLw - dx) - 1;
+    const int y0 = std::max(0, -dy) + 1, y1 = std::min(kLh, kLh - dy) - 1;
+    const double cx = 0.5 * (x0 + x1 - 1), cy = 0.5 * (y0 + y1 - 1);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const int i = y * kLw + x, j = (y + dy) * kLw + x + dx;
+            const double gx = 0.25 * (a.y[i + 1] - a.y[i - 1] + b.y[j + 1] - b.y[j - 1]);
+            const double gy = 0.25 * (a.y[i + kLw] - a.y[i - kLw] + b.y[j + kLw] - b.y[j - kLw]);
             double* f = basis[count];
             f[0] = gx;
             f[1] = gy;
             f[2] = gx * (x - cx) + gy * (y - cy);
-            change[count] = double(b.y[i]) - a.y[i];
-            for (int j = 0; j < 3; ++j) {
-                r[j] += f[j] * change[count];
-                for (int k = 0; k < 3; ++k) m[j][k] += f[j] * f[k];
+            change[count] = double(b.y[j]) - a.y[i];
+            for (int u = 0; u < 3; ++u) {
+                r[u] += f[u] * change[count];
+                for (int v = 0; v < 3; ++v) m[u][v] += f[u] * f[v];
             }
             ++count;
         }
@@ -156,28 +165,37 @@ double Unexplained(const PictureThumb& a, const PictureThumb& b) {
     const double det = det3(m);
     double coef[3] = {0, 0, 0};
     if (std::fabs(det) > 1e-9) {
-        for (int j = 0; j < 3; ++j) {
+        for (int u = 0; u < 3; ++u) {
             double q[3][3];
-            for (int u = 0; u < 3; ++u) {
-                for (int v = 0; v < 3; ++v) q[u][v] = v == j ? r[u] : m[u][v];
+            for (int k = 0; k < 3; ++k) {
+                for (int v = 0; v < 3; ++v) q[k][v] = v == u ? r[k] : m[k][v];
             }
-            coef[j] = det3(q) / det;
+            coef[u] = det3(q) / det;
         }
     }
-    double total = 0, left = 0;
+    MotionFit fit;
+    fit.count = count;
     for (int i = 0; i < count; ++i) {
-        total += std::fabs(change[i]);
-        left += std::fabs(change[i] - coef[0] * basis[i][0] - coef[1] * basis[i][1] - coef[2] * basis[i][2]);
+        fit.total += std::fabs(change[i]);
+        fit.left += std::fabs(change[i] - coef[0] * basis[i][0] - coef[1] * basis[i][1] - coef[2] * basis[i][2]);
     }
-    return total > 0 ? left / total : 1.0;
+    return fit;
+}
+
+// Share of the change from a to b that a small global shift and zoom do
+// not explain (1 when nothing changes).
+double Unexplained(const PictureThumb& a, const PictureThumb& b) {
+    const MotionFit fit = FitMotion(a, b, 0, 0);
+    return fit.total > 0 ? fit.left / fit.total : 1.0;
 }
 
 class Measures {
 public:
     Measures(const ShotFeatures& features, const ShotOptions& options) : f_(features), o_(options) {}
 
-    // Change from a to b after the best global shift (camera motion); below
-    // minCutLevels unshifted it is no cut anyway and stays unshifted.
+    // Change from a to b after the best global shift and zoom (camera
+    // motion); below minCutLevels unshifted it is no cut anyway and stays
+    // unshifted.
     double Moved(size_t a, size_t b) const {
         const PictureThumb& ta = f_.thumbs[a];
         const PictureThumb& tb = f_.thumbs[b];
@@ -196,6 +214,9 @@ public:
                 }
             }
         }
+        // the rest of the motion, below a block, and zoom
+        const MotionFit fit = FitMotion(ta, tb, bestX, bestY);
+        if (fit.count > 0) best = std::min(best, fit.left / fit.count);
         return std::min(still, best + o_.chromaWeight * ChromaShifted(ta, tb, bestX / 2, bestY / 2));
     }
 
