@@ -251,16 +251,10 @@ struct Candidate {
     double confidence = 0;
     size_t zoneStart = 0;  // pictures the transition touches
     size_t zoneEnd = 0;
+    int rank = 0;  // which test found it: dark runs 0, mixtures 1, changes 2
 };
 
-int Priority(CutKind kind) {
-    switch (kind) {
-        case CutKind::Fade: return 0;
-        case CutKind::Dissolve: return 1;
-        case CutKind::Hard: return 2;
-    }
-    return 2;
-}
+
 
 // Key picture of a shot for the returning-shot comparison.
 struct Key {
@@ -351,6 +345,7 @@ std::string CheckShotOptions(const ShotOptions& o) {
         {"flashRevert", o.flashRevert},
         {"darkLumaLevels", o.darkLumaLevels},
         {"darkSpreadLevels", o.darkSpreadLevels},
+        {"blackLumaLevels", o.blackLumaLevels},
         {"minGradualSeconds", o.minGradualSeconds},
         {"maxGradualSeconds", o.maxGradualSeconds},
         {"minGradualLevels", o.minGradualLevels},
@@ -442,7 +437,7 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
     for (size_t i = 0; i < n; ++i) {
         dark[i] = stats[i].meanY <= o.darkLumaLevels && stats[i].spreadY <= o.darkSpreadLevels;
     }
-    std::vector<char> hinted(n, 0);
+    std::vector<char> hinted(n, 0), blackHint(n, 0);
     if (hints) {
         const Hns near = FromSeconds(1.5 * frameSeconds);
         for (Hns t : hints->sceneChanges) {
@@ -451,7 +446,10 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         }
         for (const Span& span : hints->blackScenes) {
             auto it = std::lower_bound(features.starts.begin(), features.starts.begin() + nl, span.start);
-            for (; it != features.starts.begin() + nl && *it < span.end; ++it) dark[it - features.starts.begin()] = 1;
+            for (; it != features.starts.begin() + nl && *it < span.end; ++it) {
+                dark[it - features.starts.begin()] = 1;
+                blackHint[it - features.starts.begin()] = 1;
+            }
         }
     }
 
@@ -466,9 +464,13 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         }
         long b1 = b0;
         while (b1 + 1 < nl && dark[b1 + 1]) ++b1;
-        if (b0 > 0 && b1 < nl - 1) {
-            double floor = 1e9;
-            for (long i = b0; i <= b1; ++i) floor = std::min(floor, stats[i].meanY);
+        double floor = 1e9;
+        bool named = false;  // by the component's black scenes
+        for (long i = b0; i <= b1; ++i) {
+            floor = std::min(floor, stats[i].meanY);
+            named = named || blackHint[i];
+        }
+        if (b0 > 0 && b1 < nl - 1 && (floor <= o.blackLumaLevels || named)) {
             long cut = b0;
             for (long i = b0; i <= b1; ++i) {
                 if (stats[i].meanY <= floor + o.darkFloorLevels) cut = i;
@@ -487,6 +489,7 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
             while (ze + 1 < nl && ze - b1 < maxGradual && stats[ze + 1].meanY > stats[ze].meanY + o.fadeRampLevels) ++ze;
             c.zoneStart = static_cast<size_t>(zs);
             c.zoneEnd = static_cast<size_t>(ze);
+            c.rank = 0;
             candidates.push_back(c);
         }
         b0 = b1 + 1;
@@ -618,6 +621,7 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         out.confidence = 0.5 + 0.5 * Clamp01(1.0 - worst / o.gradualResidual);
         out.zoneStart = static_cast<size_t>(c - w + start);
         out.zoneEnd = static_cast<size_t>(c - w + end);
+        out.rank = 1;
         return true;
     };
     constexpr int kChecksPerCentre = 4;
@@ -681,18 +685,20 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         c.kind = CutKind::Hard;
         c.confidence = ConfidenceFromRatio(best / need);
         c.zoneStart = c.zoneEnd = c.frame;
+        c.rank = 2;
         candidates.push_back(c);
     }
 
-    // One cut per transition: fades before dissolves before hard cuts, the
+    // One cut per transition: dark runs before mixtures before changes, the
     // stronger first; none in a kept one's zone or within minShotSeconds of
     // its cut.
     // Of the windows on one dissolve, the widest holds all of it.
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        if (Priority(a.kind) != Priority(b.kind)) return Priority(a.kind) < Priority(b.kind);
-        if (a.kind == CutKind::Dissolve && a.zoneEnd - a.zoneStart != b.zoneEnd - b.zoneStart)
+        if (a.rank != b.rank) return a.rank < b.rank;
+        if (a.rank == 1 && a.zoneEnd - a.zoneStart != b.zoneEnd - b.zoneStart)
             return a.zoneEnd - a.zoneStart > b.zoneEnd - b.zoneStart;
-        return a.confidence > b.confidence;
+        if (a.confidence != b.confidence) return a.confidence > b.confidence;
+        return a.frame < b.frame;
     });
     const long gap = frames(o.minShotSeconds);
     std::vector<Candidate> kept;

@@ -37,10 +37,13 @@ struct ShotOptions {
     double flashLiftLevels = 4.0;
 
     // Dark pictures (fades): mean luma at most darkLumaLevels with a spread
-    // of the reduced luma of at most darkSpreadLevels. The cut is the last
-    // picture within darkFloorLevels of the run's darkest picture.
+    // of the reduced luma of at most darkSpreadLevels; a run of them is a
+    // transition when its darkest picture is black (mean luma at most
+    // blackLumaLevels) or the component's black scenes name it. The cut is
+    // the last picture within darkFloorLevels of the run's darkest picture.
     double darkLumaLevels = 32.0;
     double darkSpreadLevels = 8.0;
+    double blackLumaLevels = 20.0;
     double darkFloorLevels = 2.0;
     // The ramps of a fade: pictures on either side of the dark run whose
     // mean luma changes by more than fadeRampLevels a picture.
