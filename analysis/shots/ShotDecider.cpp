@@ -122,6 +122,24 @@ double ChromaShifted(const PictureThumb& a, const PictureThumb& b, int dx, int d
     return double(sum) / ((x1 - x0) * (y1 - y0));
 }
 
+// Mean absolute luma difference of a and b zoomed by scale about the centre
+// and shifted by (dx, dy) blocks (nearest block), over the blocks they share.
+double LumaZoomed(const PictureThumb& a, const PictureThumb& b, double scale, int dx, int dy) {
+    const double cx = 0.5 * (kLw - 1), cy = 0.5 * (kLh - 1);
+    int sum = 0, count = 0;
+    for (int y = 0; y < kLh; ++y) {
+        const int yb = int(std::lround(cy + (y - cy) * scale)) + dy;
+        if (yb < 0 || yb >= kLh) continue;
+        for (int x = 0; x < kLw; ++x) {
+            const int xb = int(std::lround(cx + (x - cx) * scale)) + dx;
+            if (xb < 0 || xb >= kLw) continue;
+            sum += std::abs(a.y[y * kLw + x] - b.y[yb * kLw + xb]);
+            ++count;
+        }
+    }
+    return count > kLw * kLh / 4 ? double(sum) / count : 1e9;
+}
+
 // Luma change from a to b (b shifted by dx, dy blocks) left after the best
 // small global shift and zoom (least squares on the luma gradients), over
 // the inner blocks they share: the sums of absolute change before and after
@@ -605,13 +623,19 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         }
         const double unexplainedShare = total > 0 ? unexplained / total : 1.0;
         // ...or the end of the rise is its start shifted (up to a quarter
-        // of the picture).
+        // of the picture) or zoomed.
         const PictureThumb& ta = features.thumbs[c - w + start];
         const PictureThumb& tb = features.thumbs[c - w + end];
         const double still = LumaShifted(ta, tb, 0, 0);
         double shifted = still;
         for (int dy = -kLh / 4; dy <= kLh / 4; ++dy) {
             for (int dx = -kLw / 4; dx <= kLw / 4; ++dx) shifted = std::min(shifted, LumaShifted(ta, tb, dx, dy));
+        }
+        // zooms too, a few steps in and out with small shifts
+        for (double scale : {0.7, 0.83, 1.2, 1.43}) {
+            for (int dy = -2; dy <= 2; ++dy) {
+                for (int dx = -2; dx <= 2; ++dx) shifted = std::min(shifted, LumaZoomed(ta, tb, scale, dx, dy));
+            }
         }
         const double shiftMatch = still > 0 ? shifted / still : 0.0;
         const long centre = c - w + (start + end + 1) / 2;
