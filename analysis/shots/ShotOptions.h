@@ -65,7 +65,7 @@ struct ShotOptions {
     // When the mixture's last picture, shifted by up to a quarter of the
     // picture, differs from its first by less than gradualShiftMatch of the
     // unshifted difference, it is camera motion.
-    double gradualShiftMatch = 0.25;
+    double gradualShiftMatch = 0.35;
     // Steps of the mixture of which a small global shift and zoom explain
     // all but gradualUnexplained are camera motion too.
     double gradualUnexplained = 0.4;
