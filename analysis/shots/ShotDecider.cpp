@@ -122,28 +122,55 @@ double ChromaShifted(const PictureThumb& a, const PictureThumb& b, int dx, int d
     return double(sum) / ((x1 - x0) * (y1 - y0));
 }
 
-// Share of the change from a to b that a small global shift and zoom of
-// the picture does not explain (least squares on the luma gradients; 1 when
-// nothing changes).
-double Unexplained(const PictureThumb& a, const PictureThumb& b) {
+// Mean absolute luma difference of a and b zoomed by scale about the centre
+// and shifted by (dx, dy) blocks (nearest block), over the blocks they share.
+double LumaZoomed(const PictureThumb& a, const PictureThumb& b, double scale, int dx, int dy) {
+    const double cx = 0.5 * (kLw - 1), cy = 0.5 * (kLh - 1);
+    int sum = 0, count = 0;
+    for (int y = 0; y < kLh; ++y) {
+        const int yb = int(std::lround(cy + (y - cy) * scale)) + dy;
+        if (yb < 0 || yb >= kLh) continue;
+        for (int x = 0; x < kLw; ++x) {
+            const int xb = int(std::lround(cx + (x - cx) * scale)) + dx;
+            if (xb < 0 || xb >= kLw) continue;
+            sum += std::abs(a.y[y * kLw + x] - b.y[yb * kLw + xb]);
+            ++count;
+        }
+    }
+    return count > kLw * kLh / 4 ? double(sum) / count : 1e9;
+}
+
+// Luma change from a to b (b shifted by dx, dy blocks) left after the best
+// small global shift and zoom (least squares on the luma gradients), over
+// the inner blocks they share: the sums of absolute change before and after
+// the fit, and the count of blocks.
+struct MotionFit {
+    double total = 0;
+    double left = 0;
+    int count = 0;
+};
+
+MotionFit FitMotion(const PictureThumb& a, const PictureThumb& b, int dx, int dy) {
     double m[3][3] = {}, r[3] = {};
     double basis[kLw * kLh][3];
     double change[kLw * kLh];
     int count = 0;
-    const double cx = 0.5 * (kLw - 1), cy = 0.5 * (kLh - 1);
-    for (int y = 1; y + 1 < kLh; ++y) {
-        for (int x = 1; x + 1 < kLw; ++x) {
-            const int i = y * kLw + x;
-            const double gx = 0.25 * (a.y[i + 1] - a.y[i - 1] + b.y[i + 1] - b.y[i - 1]);
-            const double gy = 0.25 * (a.y[i + kLw] - a.y[i - kLw] + b.y[i + kLw] - b.y[i - kLw]);
+    const int x0 = std::max(0, -dx) + 1, x1 = std::min(kLw, kLw - dx) - 1;
+    const int y0 = std::max(0, -dy) + 1, y1 = std::min(kLh, kLh - dy) - 1;
+    const double cx = 0.5 * (x0 + x1 - 1), cy = 0.5 * (y0 + y1 - 1);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const int i = y * kLw + x, j = (y + dy) * kLw + x + dx;
+            const double gx = 0.25 * (a.y[i + 1] - a.y[i - 1] + b.y[j + 1] - b.y[j - 1]);
+            const double gy = 0.25 * (a.y[i + kLw] - a.y[i - kLw] + b.y[j + kLw] - b.y[j - kLw]);
             double* f = basis[count];
             f[0] = gx;
             f[1] = gy;
             f[2] = gx * (x - cx) + gy * (y - cy);
-            change[count] = double(b.y[i]) - a.y[i];
-            for (int j = 0; j < 3; ++j) {
-                r[j] += f[j] * change[count];
-                for (int k = 0; k < 3; ++k) m[j][k] += f[j] * f[k];
+            change[count] = double(b.y[j]) - a.y[i];
+            for (int u = 0; u < 3; ++u) {
+                r[u] += f[u] * change[count];
+                for (int v = 0; v < 3; ++v) m[u][v] += f[u] * f[v];
             }
             ++count;
         }
@@ -156,28 +183,37 @@ double Unexplained(const PictureThumb& a, const PictureThumb& b) {
     const double det = det3(m);
     double coef[3] = {0, 0, 0};
     if (std::fabs(det) > 1e-9) {
-        for (int j = 0; j < 3; ++j) {
+        for (int u = 0; u < 3; ++u) {
             double q[3][3];
-            for (int u = 0; u < 3; ++u) {
-                for (int v = 0; v < 3; ++v) q[u][v] = v == j ? r[u] : m[u][v];
+            for (int k = 0; k < 3; ++k) {
+                for (int v = 0; v < 3; ++v) q[k][v] = v == u ? r[k] : m[k][v];
             }
-            coef[j] = det3(q) / det;
+            coef[u] = det3(q) / det;
         }
     }
-    double total = 0, left = 0;
+    MotionFit fit;
+    fit.count = count;
     for (int i = 0; i < count; ++i) {
-        total += std::fabs(change[i]);
-        left += std::fabs(change[i] - coef[0] * basis[i][0] - coef[1] * basis[i][1] - coef[2] * basis[i][2]);
+        fit.total += std::fabs(change[i]);
+        fit.left += std::fabs(change[i] - coef[0] * basis[i][0] - coef[1] * basis[i][1] - coef[2] * basis[i][2]);
     }
-    return total > 0 ? left / total : 1.0;
+    return fit;
+}
+
+// Share of the change from a to b that a small global shift and zoom do
+// not explain (1 when nothing changes).
+double Unexplained(const PictureThumb& a, const PictureThumb& b) {
+    const MotionFit fit = FitMotion(a, b, 0, 0);
+    return fit.total > 0 ? fit.left / fit.total : 1.0;
 }
 
 class Measures {
 public:
     Measures(const ShotFeatures& features, const ShotOptions& options) : f_(features), o_(options) {}
 
-    // Change from a to b after the best global shift (camera motion); below
-    // minCutLevels unshifted it is no cut anyway and stays unshifted.
+    // Change from a to b after the best global shift and zoom (camera
+    // motion); below minCutLevels unshifted it is no cut anyway and stays
+    // unshifted.
     double Moved(size_t a, size_t b) const {
         const PictureThumb& ta = f_.thumbs[a];
         const PictureThumb& tb = f_.thumbs[b];
@@ -196,6 +232,9 @@ public:
                 }
             }
         }
+        // the rest of the motion, below a block, and zoom
+        const MotionFit fit = FitMotion(ta, tb, bestX, bestY);
+        if (fit.count > 0) best = std::min(best, fit.left / fit.count);
         return std::min(still, best + o_.chromaWeight * ChromaShifted(ta, tb, bestX / 2, bestY / 2));
     }
 
@@ -230,16 +269,10 @@ struct Candidate {
     double confidence = 0;
     size_t zoneStart = 0;  // pictures the transition touches
     size_t zoneEnd = 0;
+    int rank = 0;  // which test found it: dark runs 0, mixtures 1, changes 2
 };
 
-int Priority(CutKind kind) {
-    switch (kind) {
-        case CutKind::Fade: return 0;
-        case CutKind::Dissolve: return 1;
-        case CutKind::Hard: return 2;
-    }
-    return 2;
-}
+
 
 // Key picture of a shot for the returning-shot comparison.
 struct Key {
@@ -330,6 +363,7 @@ std::string CheckShotOptions(const ShotOptions& o) {
         {"flashRevert", o.flashRevert},
         {"darkLumaLevels", o.darkLumaLevels},
         {"darkSpreadLevels", o.darkSpreadLevels},
+        {"blackLumaLevels", o.blackLumaLevels},
         {"minGradualSeconds", o.minGradualSeconds},
         {"maxGradualSeconds", o.maxGradualSeconds},
         {"minGradualLevels", o.minGradualLevels},
@@ -421,7 +455,7 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
     for (size_t i = 0; i < n; ++i) {
         dark[i] = stats[i].meanY <= o.darkLumaLevels && stats[i].spreadY <= o.darkSpreadLevels;
     }
-    std::vector<char> hinted(n, 0);
+    std::vector<char> hinted(n, 0), blackHint(n, 0);
     if (hints) {
         const Hns near = FromSeconds(1.5 * frameSeconds);
         for (Hns t : hints->sceneChanges) {
@@ -430,7 +464,10 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         }
         for (const Span& span : hints->blackScenes) {
             auto it = std::lower_bound(features.starts.begin(), features.starts.begin() + nl, span.start);
-            for (; it != features.starts.begin() + nl && *it < span.end; ++it) dark[it - features.starts.begin()] = 1;
+            for (; it != features.starts.begin() + nl && *it < span.end; ++it) {
+                dark[it - features.starts.begin()] = 1;
+                blackHint[it - features.starts.begin()] = 1;
+            }
         }
     }
 
@@ -445,9 +482,13 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         }
         long b1 = b0;
         while (b1 + 1 < nl && dark[b1 + 1]) ++b1;
-        if (b0 > 0 && b1 < nl - 1) {
-            double floor = 1e9;
-            for (long i = b0; i <= b1; ++i) floor = std::min(floor, stats[i].meanY);
+        double floor = 1e9;
+        bool named = false;  // by the component's black scenes
+        for (long i = b0; i <= b1; ++i) {
+            floor = std::min(floor, stats[i].meanY);
+            named = named || blackHint[i];
+        }
+        if (b0 > 0 && b1 < nl - 1 && (floor <= o.blackLumaLevels || named)) {
             long cut = b0;
             for (long i = b0; i <= b1; ++i) {
                 if (stats[i].meanY <= floor + o.darkFloorLevels) cut = i;
@@ -466,6 +507,7 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
             while (ze + 1 < nl && ze - b1 < maxGradual && stats[ze + 1].meanY > stats[ze].meanY + o.fadeRampLevels) ++ze;
             c.zoneStart = static_cast<size_t>(zs);
             c.zoneEnd = static_cast<size_t>(ze);
+            c.rank = 0;
             candidates.push_back(c);
         }
         b0 = b1 + 1;
@@ -581,13 +623,19 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         }
         const double unexplainedShare = total > 0 ? unexplained / total : 1.0;
         // ...or the end of the rise is its start shifted (up to a quarter
-        // of the picture).
+        // of the picture) or zoomed.
         const PictureThumb& ta = features.thumbs[c - w + start];
         const PictureThumb& tb = features.thumbs[c - w + end];
         const double still = LumaShifted(ta, tb, 0, 0);
         double shifted = still;
         for (int dy = -kLh / 4; dy <= kLh / 4; ++dy) {
             for (int dx = -kLw / 4; dx <= kLw / 4; ++dx) shifted = std::min(shifted, LumaShifted(ta, tb, dx, dy));
+        }
+        // zooms too, a few steps in and out with small shifts
+        for (double scale : {0.7, 0.83, 1.2, 1.43}) {
+            for (int dy = -2; dy <= 2; ++dy) {
+                for (int dx = -2; dx <= 2; ++dx) shifted = std::min(shifted, LumaZoomed(ta, tb, scale, dx, dy));
+            }
         }
         const double shiftMatch = still > 0 ? shifted / still : 0.0;
         const long centre = c - w + (start + end + 1) / 2;
@@ -597,6 +645,7 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         out.confidence = 0.5 + 0.5 * Clamp01(1.0 - worst / o.gradualResidual);
         out.zoneStart = static_cast<size_t>(c - w + start);
         out.zoneEnd = static_cast<size_t>(c - w + end);
+        out.rank = 1;
         return true;
     };
     constexpr int kChecksPerCentre = 4;
@@ -660,18 +709,20 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         c.kind = CutKind::Hard;
         c.confidence = ConfidenceFromRatio(best / need);
         c.zoneStart = c.zoneEnd = c.frame;
+        c.rank = 2;
         candidates.push_back(c);
     }
 
-    // One cut per transition: fades before dissolves before hard cuts, the
+    // One cut per transition: dark runs before mixtures before changes, the
     // stronger first; none in a kept one's zone or within minShotSeconds of
     // its cut.
     // Of the windows on one dissolve, the widest holds all of it.
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        if (Priority(a.kind) != Priority(b.kind)) return Priority(a.kind) < Priority(b.kind);
-        if (a.kind == CutKind::Dissolve && a.zoneEnd - a.zoneStart != b.zoneEnd - b.zoneStart)
+        if (a.rank != b.rank) return a.rank < b.rank;
+        if (a.rank == 1 && a.zoneEnd - a.zoneStart != b.zoneEnd - b.zoneStart)
             return a.zoneEnd - a.zoneStart > b.zoneEnd - b.zoneStart;
-        return a.confidence > b.confidence;
+        if (a.confidence != b.confidence) return a.confidence > b.confidence;
+        return a.frame < b.frame;
     });
     const long gap = frames(o.minShotSeconds);
     std::vector<Candidate> kept;

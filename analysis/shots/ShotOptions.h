@@ -11,8 +11,8 @@ namespace vorn::analysis {
 
 struct ShotOptions {
     // Hard cuts: the change from one picture to the next, after the best
-    // global shift of up to motionSearchCells cells of the 32 x 18 grid
-    // (camera motion), must reach minCutLevels and cutActivityRatio times
+    // global shift of up to motionSearchCells cells of the 32 x 18 grid and
+    // a fitted shift below a cell and zoom (camera motion), must reach minCutLevels and cutActivityRatio times
     // the local activity (the activityQuantile of the changes within
     // activitySeconds, and the change two pictures away on either side, so
     // that a steady mixture is no hard cut).
@@ -37,17 +37,22 @@ struct ShotOptions {
     double flashLiftLevels = 4.0;
 
     // Dark pictures (fades): mean luma at most darkLumaLevels with a spread
-    // of the reduced luma of at most darkSpreadLevels. The cut is the last
-    // picture within darkFloorLevels of the run's darkest picture.
+    // of the reduced luma of at most darkSpreadLevels; a run of them is a
+    // transition when its darkest picture is black (mean luma at most
+    // blackLumaLevels) or the component's black scenes name it. The cut is
+    // the last picture within darkFloorLevels of the run's darkest picture.
     double darkLumaLevels = 32.0;
     double darkSpreadLevels = 8.0;
+    double blackLumaLevels = 20.0;
     double darkFloorLevels = 2.0;
     // The ramps of a fade: pictures on either side of the dark run whose
     // mean luma changes by more than fadeRampLevels a picture.
     double fadeRampLevels = 0.5;
 
-    // Dissolves of minGradualSeconds to maxGradualSeconds: the pictures of
-    // the mixture lie on the line between the two shots within
+    // Dissolves of minGradualSeconds to maxGradualSeconds: found where a
+    // picture lies within gradualMidResidual of halfway between the
+    // pictures some time before and after it; then the pictures of the
+    // mixture lie on the line between the two shots within
     // gradualResidual of the change (which is at least minGradualLevels),
     // the mixture rises monotonically (slack gradualMonotonySlack), and the
     // shots on either side change by at most gradualStability of it over
@@ -60,13 +65,12 @@ struct ShotOptions {
     double gradualMonotonySlack = 0.15;
     double gradualStability = 0.4;
     // When the mixture's last picture, shifted by up to a quarter of the
-    // picture, differs from its first by less than gradualShiftMatch of the
-    // unshifted difference, it is camera motion.
-    double gradualShiftMatch = 0.25;
+    // picture or zoomed (0.7 to 1.43), differs from its first by less than
+    // gradualShiftMatch of the plain difference, it is camera motion.
+    double gradualShiftMatch = 0.35;
     // Steps of the mixture of which a small global shift and zoom explain
     // all but gradualUnexplained are camera motion too.
     double gradualUnexplained = 0.4;
-
 
     // Two cuts are at least minShotSeconds apart (the stronger one stays).
     double minShotSeconds = 0.25;

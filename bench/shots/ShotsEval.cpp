@@ -40,6 +40,7 @@ bool SetOption(ShotOptions& o, const std::string& assignment) {
         {"flashRevert", &ShotOptions::flashRevert},
         {"darkLumaLevels", &ShotOptions::darkLumaLevels},
         {"darkSpreadLevels", &ShotOptions::darkSpreadLevels},
+        {"blackLumaLevels", &ShotOptions::blackLumaLevels},
         {"minGradualLevels", &ShotOptions::minGradualLevels},
         {"gradualMidResidual", &ShotOptions::gradualMidResidual},
         {"gradualResidual", &ShotOptions::gradualResidual},

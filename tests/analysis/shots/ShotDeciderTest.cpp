@@ -214,6 +214,23 @@ TEST(ShotDecider, CutInsideABlackRunIsReportedOnce) {
     ExpectCovering(r, clip);
 }
 
+// A dim run the stage itself does not call dark is one when the component's
+// black scene list says so: one cut instead of two.
+TEST(ShotDecider, BlackScenesOfTheComponentJoinTheCutsAroundThem) {
+    Clip clip;
+    clip.Add({Blobs(1)}, Frames(2.0));
+    clip.Add({[](double, double, double) { return Yuv{40, 128, 128}; }}, Frames(0.8));
+    clip.Add({Blobs(2)}, Frames(2.0));
+    const ShotFeatures features = clip.Feed();
+    const ShotDecider decider;
+    EXPECT_EQ(decider.Decide(features).cuts.size(), 2u);
+    ShotHints hints;
+    hints.blackScenes.push_back({FromSeconds(2.0), FromSeconds(2.8)});
+    const ShotResult r = decider.Decide(features, &hints);
+    ASSERT_EQ(r.cuts.size(), 1u);
+    EXPECT_NEAR(ToSeconds(r.cuts[0].time), 2.8, 1e-6);
+}
+
 TEST(ShotDecider, DissolveIsFoundAtItsMiddle) {
     for (double seconds : {0.5, 1.0, 2.0}) {
         Clip clip;
@@ -238,6 +255,21 @@ TEST(ShotDecider, FlashesAreNoCuts) {
         EXPECT_TRUE(r.cuts.empty()) << length << " bright frames";
         ExpectCovering(r, clip);
     }
+}
+
+// A dim flat shot is a shot, not a black run, also with a flash inside.
+TEST(ShotDecider, DarkShotIsNoBlackRun) {
+    const Scene dim = [](double, double, double) { return Yuv{27, 132, 124}; };
+    Clip clip;
+    clip.Add({Blobs(1)}, Frames(2.0));
+    clip.Add({dim}, Frames(1.4));
+    clip.Add({dim, nullptr, 0.0, 7.0}, 1);
+    clip.Add({dim}, Frames(1.4) - 1);
+    clip.Add({Blobs(2)}, Frames(2.0));
+    const ShotResult r = Decide(clip);
+    ASSERT_EQ(r.cuts.size(), 2u);
+    EXPECT_NEAR(ToSeconds(r.cuts[0].time), 2.0, 1e-6);
+    EXPECT_NEAR(ToSeconds(r.cuts[1].time), 4.8, 1e-6);
 }
 
 TEST(ShotDecider, CameraMotionIsNoCut) {
