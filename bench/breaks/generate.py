@@ -62,21 +62,21 @@ def colour(rng, lo=70, hi=230):
     return "0x%02x%02x%02x" % tuple(rng.randint(lo, hi) for _ in range(3))
 
 
-def programme_scene(rng, spec):
-    h = LETTERBOX_H if spec.get("letterbox") else H
+def programme_scene(rng, recipe):
+    h = LETTERBOX_H if recipe.get("letterbox") else H
     cs = ":".join("c%d=%s" % (i, colour(rng)) for i in range(4))
     # Smooth gradients drawn at half size (a quarter of the cost) and scaled up.
     chain = ("gradients=s=%dx%d:r=%d:n=4:%s:seed=%d:speed=%.3f:type=%d,scale=%d:%d,format=yuv420p,"
              "noise=alls=6:allf=t" % (W // 2, h // 2, FPS, cs, rng.randint(0, 1 << 30), rng.uniform(0.005, 0.03),
                                       rng.choice([0, 1, 2]), W, h))
-    if spec.get("letterbox"):
+    if recipe.get("letterbox"):
         chain += ",pad=%d:%d:0:%d:black" % (W, H, (H - h) // 2)
-    if spec.get("logo"):
+    if recipe.get("logo"):
         chain += "," + LOGO
     return chain
 
 
-def programme_sound(rng, spec):
+def programme_sound(rng, recipe):
     seed = rng.randint(0, 1 << 30)
     a = rng.uniform(0.30, 0.36)
     f1, f2 = rng.uniform(0.2, 0.5), rng.uniform(1.5, 3.5)
@@ -128,13 +128,13 @@ def spot_sound(rng, loud):
 
 def plan(kind, seed):
     """The parts of one recording: [('programme'|'spot', seconds)], separators, gaps."""
-    spec = KINDS[kind]
+    recipe = KINDS[kind]
     rng = random.Random("%s-%d" % (kind, seed))
     target = rng.uniform(620, 720)
-    if not spec.get("ads", True):
+    if not recipe.get("ads", True):
         parts = [("programme", frames(target))]
     else:
-        edges = spec.get("edges")
+        edges = recipe.get("edges")
         count = 5 if edges else 3
         breaks = [[spot_length(rng) for _ in range(rng.randint(3, 5))] for _ in range(count)]
         if edges:
@@ -164,18 +164,18 @@ def plan(kind, seed):
                 parts.append(("programme", frames(lengths[k])))
         if edges:
             parts += [("spot", frames(x)) for x in breaks[-1]]
-    seps = [rng.choice(spec["seps"]) for _ in range(len(parts) - 1)]
+    seps = [rng.choice(recipe["seps"]) for _ in range(len(parts) - 1)]
     gaps = [frames(rng.choice([0.32, 0.4, 0.48, 0.56])) for _ in seps]
-    return spec, rng, parts, seps, gaps
+    return recipe, rng, parts, seps, gaps
 
 
 def build(kind, seed):
     """The filter graph and the truth of one recording."""
-    spec, rng, parts, seps, gaps = plan(kind, seed)
+    recipe, rng, parts, seps, gaps = plan(kind, seed)
     track = Track()
     spots = [i for i, p in enumerate(parts) if p[0] == "spot"]
-    marked = rng.choice(spots) if spec.get("mark") and spots else None
-    boxed = rng.choice(spots) if spec.get("letterbox") and spots else None
+    marked = rng.choice(spots) if recipe.get("mark") and spots else None
+    boxed = rng.choice(spots) if recipe.get("letterbox") and spots else None
 
     t = 0.0
     truth_parts = []
@@ -192,13 +192,13 @@ def build(kind, seed):
                 d = min(left, frames(rng.uniform(6, 40)))
                 if left - d < 3:
                     d = left
-                track.add_video(programme_scene(rng, spec), d)
+                track.add_video(programme_scene(rng, recipe), d)
                 left = frames(left - d)
-            if spec.get("pauses"):
+            if recipe.get("pauses"):
                 # Quiet pauses of the programme (pictures running on) and
                 # one short black gap with the logo staying, silent too.
                 left = content
-                sound = programme_sound(rng, spec)
+                sound = programme_sound(rng, recipe)
                 gap_at = rng.uniform(0.3, 0.7) * content if content > 60 else None
                 pos = 0.0
                 while left > 1e-6:
@@ -217,10 +217,10 @@ def build(kind, seed):
                     # Replace the pictures of 0.48 s at gap_at by black with the logo.
                     g = frames(0.48)
                     split_video(track, t - seconds + before, gap_at, g, "color=c=black:s=%dx%d:r=%d,format=yuv420p%s" % (
-                        W, H, FPS, "," + LOGO if spec.get("logo") else ""))
+                        W, H, FPS, "," + LOGO if recipe.get("logo") else ""))
                     split_audio(track, t - seconds + before, gap_at, g)
             else:
-                track.add_audio(programme_sound(rng, spec), content)
+                track.add_audio(programme_sound(rng, recipe), content)
         else:
             shots = rng.randint(1, 3)
             left = content
@@ -231,7 +231,7 @@ def build(kind, seed):
                     chain += "," + MARK
                 track.add_video(chain, d)
                 left = frames(left - d)
-            track.add_audio(spot_sound(rng, spec.get("loud")), content)
+            track.add_audio(spot_sound(rng, recipe.get("loud")), content)
         if i < len(parts) - 1:
             g, sep = gaps[i], seps[i]
             if sep in ("both", "black"):
