@@ -68,15 +68,19 @@ for file in "$mpeg2" "$h264"; do
 done
 echo "load after: $(uptime)"
 
-peak_mb() {  # peak resident memory of vorn analyze on $1, in MB
-  /usr/bin/time -v "$vorn" analyze "$1" --quiet --format json 2>&1 >/dev/null |
+peak_mb() {  # peak resident memory of vorn $1 (analyze, find, beats) on $2, in MB
+  /usr/bin/time -v "$vorn" "$1" "$2" --quiet --format json 2>&1 >/dev/null |
     awk -F: '/Maximum resident set size/ { printf "%.1f", $2 / 1024 }'
 }
 if [ "${LONG_MINUTES:-60}" != 0 ]; then
   generate "$mpeg2_long" $((long_minutes * 60)) "-c:v mpeg2video -b:v 5M -g 12" "-c:a mp2 -b:a 192k" || exit 1
-  short=$(peak_mb "$mpeg2")
-  long=$(peak_mb "$mpeg2_long")
-  printf "peak resident memory: %s MB (%d min), %s MB (%d min): %.1f MB an hour more (limit: below 150 MB)\n" \
-    "$short" "$minutes" "$long" "$long_minutes" \
-    "$(awk -v a="$short" -v b="$long" -v m="$minutes" -v l="$long_minutes" 'BEGIN { print (b - a) * 60 / (l - m) }')"
+  # find and beats show what of the growth the objects' own records take.
+  for command in analyze find beats; do
+    short=$(peak_mb $command "$mpeg2")
+    long=$(peak_mb $command "$mpeg2_long")
+    printf "peak resident memory of %-7s %6s MB (%d min) %6s MB (%d min): %5.1f MB an hour more\n" "$command" \
+      "$short" "$minutes" "$long" "$long_minutes" \
+      "$(awk -v a="$short" -v b="$long" -v m="$minutes" -v l="$long_minutes" 'BEGIN { print (b - a) * 60 / (l - m) }')"
+  done
+  echo "limit for analyze: below 150 MB"
 fi

@@ -96,7 +96,8 @@ private:
 // time order, then its pictures. Times handed on are absolute.
 class StreamReader {
 public:
-    StreamReader(size_t depth, int64_t start) : audio(depth), video(depth), m_start(start) {}
+    StreamReader(const PassOptions& depths, int64_t start)
+        : audio(depths.audioQueueDepth), video(depths.videoQueueDepth), m_start(start) {}
     StreamReader(const StreamReader&) = delete;
     StreamReader& operator=(const StreamReader&) = delete;
     virtual ~StreamReader() { Join(); }
@@ -131,8 +132,8 @@ private:
 
 class AnalyzerReader final : public StreamReader {
 public:
-    AnalyzerReader(size_t depth, int64_t start, IVornContentAnalyzer* analyzer)
-        : StreamReader(depth, start), m_analyzer(analyzer) {}
+    AnalyzerReader(const PassOptions& depths, int64_t start, IVornContentAnalyzer* analyzer)
+        : StreamReader(depths, start), m_analyzer(analyzer) {}
     ~AnalyzerReader() override { Join(); }
 
 protected:
@@ -154,8 +155,8 @@ private:
 
 class ListenerReader final : public StreamReader {
 public:
-    ListenerReader(size_t depth, int64_t start, PassListener* listener, const StreamFormats& formats)
-        : StreamReader(depth, start), m_listener(listener), m_formats(formats) {}
+    ListenerReader(const PassOptions& depths, int64_t start, PassListener* listener, const StreamFormats& formats)
+        : StreamReader(depths, start), m_listener(listener), m_formats(formats) {}
     ~ListenerReader() override { Join(); }
 
 protected:
@@ -427,7 +428,8 @@ void AnalysisPass::AddListener(PassListener* listener) {
 
 PassOutcome AnalysisPass::Run(const std::string& path, IProgressCallback* progress, AnalysisResult* result) {
     *result = AnalysisResult();
-    m_peakQueued = 0;
+    m_peakAudio = 0;
+    m_peakPictures = 0;
     Released<IConvertSource> audio;
     Released<IConvertSource> video;
     // The library decodes on threads of its own, a few samples ahead of the decoders here.
@@ -493,17 +495,16 @@ PassOutcome AnalysisPass::Run(const std::string& path, IProgressCallback* progre
         for (PassListener* listener : stages->Listeners()) listeners.push_back(listener);
     }
 
-    const size_t depth = m_options.queueDepth;
     Released<ReplaySource> finderAudio;
     Released<ReplaySource> finderVideo;
     Released<ReplaySource> beatAudio;
-    finderAudio.object = new ReplaySource(audio.object, start, depth);
-    finderVideo.object = new ReplaySource(video.object, start, depth);
-    beatAudio.object = new ReplaySource(audio.object, start, depth);
+    finderAudio.object = new ReplaySource(audio.object, start, m_options.audioQueueDepth);
+    finderVideo.object = new ReplaySource(video.object, start, m_options.videoQueueDepth);
+    beatAudio.object = new ReplaySource(audio.object, start, m_options.audioQueueDepth);
     std::vector<std::unique_ptr<StreamReader>> readers;
-    readers.push_back(std::make_unique<AnalyzerReader>(depth, start, analyzer.object));
+    readers.push_back(std::make_unique<AnalyzerReader>(m_options, start, analyzer.object));
     for (PassListener* listener : listeners) {
-        readers.push_back(std::make_unique<ListenerReader>(depth, start, listener, result->formats));
+        readers.push_back(std::make_unique<ListenerReader>(m_options, start, listener, result->formats));
     }
     StreamTargets audioTargets{{finderAudio.object, beatAudio.object}, {}};
     StreamTargets videoTargets{{finderVideo.object}, {}};
@@ -585,9 +586,12 @@ PassOutcome AnalysisPass::Run(const std::string& path, IProgressCallback* progre
     }
     for (std::thread& thread : threads) thread.join();
     for (const auto& reader : readers) reader->Join();
-    for (const auto& reader : readers) m_peakQueued = std::max({m_peakQueued, reader->audio.Peak(), reader->video.Peak()});
-    m_peakQueued = std::max({m_peakQueued, finderAudio.object->Queue().Peak(), finderVideo.object->Queue().Peak(),
-                             beatAudio.object->Queue().Peak()});
+    for (const auto& reader : readers) {
+        m_peakAudio = std::max(m_peakAudio, reader->audio.Peak());
+        m_peakPictures = std::max(m_peakPictures, reader->video.Peak());
+    }
+    m_peakAudio = std::max({m_peakAudio, finderAudio.object->Queue().Peak(), beatAudio.object->Queue().Peak()});
+    m_peakPictures = std::max(m_peakPictures, finderVideo.object->Queue().Peak());
     readers.clear();
 
     if (cancel.load() || (progress && progress->IsUserBreak())) {

@@ -50,7 +50,10 @@ struct PassOptions {
     // after the pass: finder.state, analyzer.state, beats.json and, with the
     // stages, stages.json.
     std::string saveStateDir;
-    size_t queueDepth = 8;  // samples waiting for each reader at most
+    // Samples waiting for each reader at most: audio buffers are small and
+    // come in bursts, pictures are large (a 720 x 576 one takes 622 kB).
+    size_t audioQueueDepth = 256;
+    size_t videoQueueDepth = 32;
 };
 
 constexpr double kDefaultBeatSensitivity = 0.5;
@@ -99,14 +102,16 @@ public:
     // stages.json or in a raw pass).
     PassOutcome LoadState(const std::string& dir, AnalysisResult* result);
 
-    // Samples that waited for a reader at most at once in the last Run.
-    size_t PeakQueued() const { return m_peakQueued; }
+    // Audio buffers and pictures that waited for one reader at most at once in the last Run.
+    size_t PeakAudioQueued() const { return m_peakAudio; }
+    size_t PeakPicturesQueued() const { return m_peakPictures; }
 
 private:
     PassServices m_services;
     PassOptions m_options;
     std::vector<PassListener*> m_listeners;
-    size_t m_peakQueued = 0;
+    size_t m_peakAudio = 0;
+    size_t m_peakPictures = 0;
 };
 
 }  // namespace vorn::analysis

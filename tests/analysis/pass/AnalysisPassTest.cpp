@@ -340,7 +340,10 @@ TEST_P(AnalysisPassTest, EveryListEqualsItsObjectsOwnRun) {
         AnalysisResult result;
         const PassOutcome outcome = pass.Run(m_path, nullptr, &result);
         ASSERT_TRUE(outcome.ok()) << outcome.message;
-        EXPECT_LE(pass.PeakQueued(), options.queueDepth);
+        // Pictures wait for the finder's audio scan in a bounded queue, no more.
+        EXPECT_LE(pass.PeakPicturesQueued(), options.videoQueueDepth);
+        EXPECT_GT(pass.PeakPicturesQueued(), 0u);
+        EXPECT_LE(pass.PeakAudioQueued(), options.audioQueueDepth);
 
         AnalysisResult alone;
         std::string records;
