@@ -144,6 +144,19 @@ TEST_F(AnalyzeCli, ListsEqualThoseOfFindAndBeats) {
     EXPECT_FALSE(all["beats"].empty());
     EXPECT_EQ(all["region"]["start"], 3.0);
     EXPECT_EQ(all["region"]["end"], 95.0);
+
+    // The beat stage gives the same over the same region whether it rides on
+    // the pass or on the beat detector's decoding.
+    const RunResult staged = Analyze("broadcast.mpg --format json --start 3 --end 95");
+    const RunResult stagedBeats = Vorn("beats broadcast.mpg --format json --start 3 --end 95 --trace trace.txt");
+    ASSERT_EQ(staged.status, 0) << staged.err;
+    ASSERT_EQ(stagedBeats.status, 0) << stagedBeats.err;
+    const nlohmann::json fromPass = nlohmann::json::parse(staged.out);
+    const nlohmann::json fromBeats = nlohmann::json::parse(stagedBeats.out);
+    EXPECT_EQ(fromPass["tempo"], fromBeats["tempo"]);
+    EXPECT_EQ(fromPass["beats"], fromBeats["beats"]);
+    EXPECT_FALSE(fromPass["beats"].empty());
+    EXPECT_EQ(fromPass["detector"]["beats"], fromBeats["detector"]["beats"]);
 }
 
 TEST_F(AnalyzeCli, SavedStatesGiveTheSameOutputWithoutDecoding) {
