@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "analysis/Records.h"
+#include "analysis/beats/BeatRecords.h"
+#include "analysis/breaks/BreakResult.h"
+#include "analysis/shots/ShotRecords.h"
 
 namespace vorn::analysis {
 
@@ -72,6 +75,25 @@ struct StreamFormats {
     int sampleRate = 0;
 };
 
+// The settings of the stages that a user sets, as they were used.
+struct StageParameters {
+    double tempoMinBpm = 0.0;
+    double tempoMaxBpm = 0.0;
+    double minSpot = 0.0;
+    double maxSpot = 0.0;
+    double minBreak = 0.0;
+};
+
+// The lists of the analysis layer's stages (analysis/stages/StageSet.h);
+// present is false when the stages did not run (a raw pass).
+struct StageResults {
+    bool present = false;
+    StageParameters parameters;
+    beats::BeatResult beats;  // tempo segments and beats
+    ShotResult shots;         // cuts and shots
+    breaks::BreakResult breaks;  // breaks, spots, programme
+};
+
 struct AnalysisResult {
     std::string file;
     Span region;  // the analysed part of the recording
@@ -84,6 +106,7 @@ struct AnalysisResult {
     std::vector<RatedSpan> contentSegments;  // the content detector's
     std::vector<TempoSegment> tempoSegments;
     std::vector<Beat> beats;
+    StageResults stages;
 };
 
 }  // namespace vorn::analysis

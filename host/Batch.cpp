@@ -103,6 +103,7 @@ int CheckBatchOptions(const Options& options) {
     if (!IsBatch(options)) return -1;
     for (const auto& [name, value] : {std::pair<const char*, const std::string*>{"--output", &options.output},
                                       {"--plot", &options.plot},
+                                      {"--thumbnails", &options.thumbnails},
                                       {"--save-state", &options.saveState},
                                       {"--load-state", &options.loadState}}) {
         if (!value->empty()) {

@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
+#include "analysis/beats/BeatStage.h"
+#include "analysis/pass/FeedingSource.h"
 #include "host/Libraries.h"
 #include "host/ConsoleProgress.h"
 #include "platform/VornString.h"
@@ -251,13 +254,37 @@ int RunBeats(const Options& options, const Channels& channels, BeatResult* resul
         if (!first) return NothingToAnalyse(channels, "'" + options.file + "' holds no audio to analyse in the region");
         first->Release();
     }
+    // The beat stage takes the detector's one decoding of the audio, fed on
+    // its way (raw: the detector opens the file itself, as without the stage).
+    std::unique_ptr<vorn::analysis::beats::BeatStage> stage;
+    Released<IConvertSource> feeding;
+    const int64_t end = options.endSeconds ? ToHns(*options.endSeconds) : 0;
+    if (!options.raw) {
+        const vorn::analysis::beats::BeatOptions stageOptions = StageOptionsOf(options).beats;
+        const std::string fault = stageOptions.Check();
+        if (!fault.empty()) {
+            std::fprintf(channels.err, "vorn: %s (see vorn beats --help)\n", fault.c_str());
+            return kExitUsage;
+        }
+        stage = std::make_unique<vorn::analysis::beats::BeatStage>(stageOptions);
+        IZulError* error = nullptr;
+        Released<IConvertSource> decoded;
+        decoded.object = libraries.OpenSource(options.file, kVornCodecAudio | kVornCodecReadAhead, &error);
+        if (error) return ReportError(channels, error);
+        feeding.object = new vorn::analysis::FeedingSource(decoded.object, stage.get(), end);
+        result->tempoMinBpm = stageOptions.tempoMinBpm;
+        result->tempoMaxBpm = stageOptions.tempoMaxBpm;
+    }
     const VornPlatform::VornString path = VornPlatform::FromUtf8(options.file);
     ConsoleProgress progress(channels.progress ? channels.err : nullptr);
     progress.Begin("beats");
     // An end of 0 reads to the end of the source.
-    IZulError* error = detector.object->AnalyzeSource(path.c_str(), kVornCodecAudio | kVornCodecReadAhead,
-                                                      ToHns(options.startSeconds),
-                                                      options.endSeconds ? ToHns(*options.endSeconds) : 0, &progress);
+    IZulError* error =
+        feeding.object
+            ? detector.object->AnalyzeSource(feeding.object, kVornCodecHostSource, ToHns(options.startSeconds), end,
+                                             &progress)
+            : detector.object->AnalyzeSource(path.c_str(), kVornCodecAudio | kVornCodecReadAhead,
+                                             ToHns(options.startSeconds), end, &progress);
     progress.Finish();
     if (error) return ReportError(channels, error);
     if (BreakRequested()) {
@@ -280,6 +307,13 @@ int RunBeats(const Options& options, const Channels& channels, BeatResult* resul
     }
     for (int32_t i = 0; i < detector.object->GetBeatCount(); ++i) {
         result->beats.push_back({detector.object->GetBeatTime(i), detector.object->GetBeatStrength(i)});
+    }
+    if (stage) {
+        vorn::analysis::beats::DetectorResult component;
+        for (const Beat& b : result->beats) component.beats.push_back({b.time, b.strength});
+        for (const TempoSegment& t : result->tempo) component.tempo.push_back({t.start, t.end, t.tempo});
+        result->stage = stage->Decide(&component);
+        result->staged = true;
     }
     return kExitOk;
 }

@@ -286,6 +286,64 @@ void CompareTempo(const std::vector<Piece>& pieces, const AnalysisResult& result
                  std::floor((clicks.end - clicks.start) * 2.0), over, result.beats.size() - over);
 }
 
+// The beat stage's tempo and beats over the click track.
+void CompareStageTempo(const std::vector<Piece>& pieces, const AnalysisResult& result, std::FILE* out) {
+    const Piece& clicks = pieces.back();
+    std::fprintf(out, "known tempo 120 BPM from %s; the beat stage over it:", ClockText(Hns(clicks.start)).c_str());
+    bool any = false;
+    for (const vorn::analysis::beats::TempoSegment& segment : result.stages.beats.tempo) {
+        if (segment.end <= Hns(clicks.start)) continue;
+        if (std::fabs(segment.bpmEnd - segment.bpmStart) < 0.05) {
+            std::fprintf(out, " %.1f BPM", segment.bpmStart);
+        } else {
+            std::fprintf(out, " %.1f - %.1f BPM", segment.bpmStart, segment.bpmEnd);
+        }
+        std::fprintf(out, " (%s - %s)", ClockText(segment.start).c_str(), ClockText(segment.end).c_str());
+        any = true;
+    }
+    std::fprintf(out, "%s\n", any ? "" : " no tempo");
+    size_t over = 0;
+    for (const vorn::analysis::beats::BeatEvent& beat : result.stages.beats.beats) {
+        over += beat.time >= Hns(clicks.start) ? 1 : 0;
+    }
+    std::fprintf(out, "known clicks %.0f; the stage's beats over them %zu, elsewhere %zu\n",
+                 std::floor((clicks.end - clicks.start) * 2.0), over, result.stages.beats.beats.size() - over);
+}
+
+// Each known spot beside the break stage's spot that overlaps it most, then
+// the breaks found.
+void CompareBreaks(const std::vector<Piece>& pieces, const AnalysisResult& result, std::FILE* out) {
+    std::fprintf(out, "\nknown spots beside the break stage's spots (ok: both ends within 1 s)\n");
+    for (const Piece& piece : pieces) {
+        if (piece.part != Part::Spot) continue;
+        const int64_t start = Hns(piece.start);
+        const int64_t end = Hns(piece.end);
+        const vorn::analysis::breaks::Judged* best = nullptr;
+        int64_t bestOverlap = 0;
+        for (const vorn::analysis::breaks::Judged& spot : result.stages.breaks.spots) {
+            const int64_t overlap = std::min(end, spot.span.end) - std::max(start, spot.span.start);
+            if (overlap > bestOverlap) {
+                bestOverlap = overlap;
+                best = &spot;
+            }
+        }
+        std::fprintf(out, "  %-20s %s - %s   ", piece.label, ClockText(start).c_str(), ClockText(end).c_str());
+        if (!best) {
+            std::fprintf(out, "no spot   missed\n");
+            continue;
+        }
+        const bool ok = std::llabs(best->span.start - start) <= vorn::analysis::kHnsPerSecond &&
+                        std::llabs(best->span.end - end) <= vorn::analysis::kHnsPerSecond;
+        std::fprintf(out, "spot %s - %s   %s\n", ClockText(best->span.start).c_str(), ClockText(best->span.end).c_str(),
+                     ok ? "ok" : "off");
+    }
+    std::fprintf(out, "breaks found:");
+    for (const vorn::analysis::breaks::Judged& b : result.stages.breaks.breaks) {
+        std::fprintf(out, " %s - %s", ClockText(b.span.start).c_str(), ClockText(b.span.end).c_str());
+    }
+    std::fprintf(out, "%s\n", result.stages.breaks.breaks.empty() ? " none" : "");
+}
+
 }  // namespace
 
 int RunDemo(const Options& options, const Channels& channels) {
@@ -318,11 +376,18 @@ int RunDemo(const Options& options, const Channels& channels) {
     std::fflush(channels.out);
     int status = RunAnalysis(analyze, channels, &result);
     if (status == kExitOk) {
-        vorn::analysis::WriteResult(result, "table", channels.out);
+        // The component's lists as a table, the stages' beside the known structure.
+        AnalysisResult component = result;
+        component.stages = {};
+        vorn::analysis::WriteResult(component, "table", channels.out);
         CompareCuts(pieces, result.segments, "of the content finder", channels.out);
         CompareCuts(pieces, result.contentSegments, "of the content detector", channels.out);
         ComparePauses(pieces, result, channels.out);
         CompareTempo(pieces, result, channels.out);
+        if (result.stages.present) {
+            CompareStageTempo(pieces, result, channels.out);
+            CompareBreaks(pieces, result, channels.out);
+        }
         std::fflush(channels.out);
         // The whole lists, the beats included, go to --output.
         if (!options.output.empty() || !options.plot.empty()) {

@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <string>
 #include <utility>
 
 namespace VornHost {
@@ -52,9 +54,43 @@ void AddAnalyzeOptions(CLI::App* command, Options* options) {
     command->add_option("--beat-sensitivity", options->beatSensitivity,
                         "Sensitivity of the beat picking; higher keeps only stronger beats (default: 0.5)");
     command->add_option("--save-state", options->saveState,
-                        "Save the finder's and the analyzer's state and the beats into this folder");
+                        "Save the finder's and the analyzer's state, the beats and the stages' lists into this folder");
     command->add_option("--load-state", options->loadState,
                         "Take every list from the states in this folder instead of decoding");
+    command->add_option("--min-spot", options->minSpot, "Shortest advertising spot in seconds (default: 5)");
+    command->add_option("--max-spot", options->maxSpot,
+                        "Longest advertising spot in seconds; longer stretches speak for programme (default: 90)");
+    command->add_option("--min-break", options->minBreak, "Shortest advertising break in seconds (default: 20)");
+    command->add_flag("--cut-list", options->cutList,
+                      "Print the programme parts as 'start end' lines in seconds instead of the results");
+    command->add_option("--thumbnails", options->thumbnails, "Write one small JPEG picture per shot into this folder");
+}
+
+// The analysis layer's stages beside the component's lists.
+void AddStageOptions(CLI::App* command, Options* options, std::string* tempoRange) {
+    command->add_flag("--raw", options->raw, "Only the component's own lists, as they print without the stages");
+    command->add_option("--tempo-range", *tempoRange,
+                        "Tempo range MIN:MAX in BPM of the beat stage, at least an octave (default: 60:200)");
+}
+
+// "MIN:MAX" into the options; false when it is not two numbers.
+bool ParseTempoRange(const std::string& text, Options* options) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) return false;
+    try {
+        size_t used = 0;
+        const std::string low = text.substr(0, colon);
+        const std::string high = text.substr(colon + 1);
+        const double minimum = std::stod(low, &used);
+        if (used != low.size()) return false;
+        const double maximum = std::stod(high, &used);
+        if (used != high.size()) return false;
+        options->tempoMinBpm = minimum;
+        options->tempoMaxBpm = maximum;
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -86,6 +122,8 @@ int ParseCommandLine(int argc, char** argv, Options* options) {
     beats->add_option("FILE", options->files, "The recordings")->required();
     beats->add_option("--sensitivity", options->sensitivity,
                       "Sensitivity of the beat picking; higher keeps only stronger beats (default: 0.5)");
+    std::string tempoRange;
+    AddStageOptions(beats, options, &tempoRange);
     AddRegionOptions(beats, options);
     AddOutputOptions(beats, options, true);
     AddBatchOptions(beats, options);
@@ -93,6 +131,7 @@ int ParseCommandLine(int argc, char** argv, Options* options) {
     CLI::App* analyze = app.add_subcommand(
         "analyze", "Run every detector of the component on one decoding of a recording");
     AddAnalyzeOptions(analyze, options);
+    AddStageOptions(analyze, options, &tempoRange);
     AddRegionOptions(analyze, options);
     AddOutputOptions(analyze, options, true);
     AddBatchOptions(analyze, options);
@@ -117,6 +156,10 @@ int ParseCommandLine(int argc, char** argv, Options* options) {
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() == 0) return kExitOk;
         std::fprintf(stderr, "vorn: %s (see vorn --help)\n", error.what());
+        return kExitUsage;
+    }
+    if (!tempoRange.empty() && !ParseTempoRange(tempoRange, options)) {
+        std::fprintf(stderr, "vorn: --tempo-range takes MIN:MAX in BPM, e.g. 60:200 (see vorn --help)\n");
         return kExitUsage;
     }
     if (options->files.size() == 1) options->file = options->files.front();

@@ -54,6 +54,16 @@ struct Options {
     std::optional<double> contentSensitivity;
     std::optional<double> finderSensitivity;
     std::optional<double> beatSensitivity;
+    // analyze and beats: the stages of the analysis layer; raw: the
+    // component's lists alone, as they print without the stages
+    bool raw = false;
+    std::optional<double> tempoMinBpm;  // unset: the beat stage's default
+    std::optional<double> tempoMaxBpm;
+    std::optional<double> minSpot;  // seconds; unset: the break stage's default
+    std::optional<double> maxSpot;
+    std::optional<double> minBreak;
+    bool cutList = false;  // analyze: the programme parts as "start end" lines
+    std::string thumbnails;  // analyze: one JPEG per shot into this folder
 };
 
 // Parses argv into *options. Returns -1 to go on, or the exit status: 0

@@ -120,7 +120,10 @@ bool WriteFind(const FindResult& result, const std::string& format, std::FILE* o
     return std::fflush(out) == 0 && !std::ferror(out);
 }
 
-bool WriteBeats(const BeatResult& result, const std::string& format, std::FILE* out) {
+namespace {
+
+// The detector's lists alone, as without the beat stage.
+bool WriteDetectorBeats(const BeatResult& result, const std::string& format, std::FILE* out) {
     if (format == "json") {
         nlohmann::ordered_json json;
         json["command"] = "beats";
@@ -170,6 +173,92 @@ bool WriteBeats(const BeatResult& result, const std::string& format, std::FILE* 
         }
     }
     return std::fflush(out) == 0 && !std::ferror(out);
+}
+
+// The beat stage's lists, the detector's under "detector" (JSON) or as
+// detectorTempo and detectorBeat rows (CSV).
+bool WriteStageBeats(const BeatResult& result, const std::string& format, std::FILE* out) {
+    const auto round = [](double value) { return std::round(value * 1000.0) / 1000.0; };
+    const std::vector<vorn::analysis::beats::TempoSegment>& tempo = result.stage.tempo;
+    const std::vector<vorn::analysis::beats::BeatEvent>& beats = result.stage.beats;
+    if (format == "json") {
+        nlohmann::ordered_json json;
+        json["command"] = "beats";
+        json["file"] = result.file;
+        json["sensitivity"] = result.sensitivity;
+        json["tempoRange"] = {result.tempoMinBpm, result.tempoMaxBpm};
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const auto& s : tempo) {
+            list.push_back({{"start", JsonSeconds(s.start)}, {"end", JsonSeconds(s.end)}, {"bpmStart", round(s.bpmStart)},
+                            {"bpmEnd", round(s.bpmEnd)}, {"confidence", round(s.confidence)}});
+        }
+        json["tempo"] = list;
+        list = nlohmann::ordered_json::array();
+        for (const auto& b : beats) {
+            list.push_back({{"time", JsonSeconds(b.time)}, {"strength", round(b.strength)}, {"confidence", round(b.confidence)}});
+        }
+        json["beats"] = list;
+        nlohmann::ordered_json detectorTempo = nlohmann::ordered_json::array();
+        for (const TempoSegment& segment : result.tempo) {
+            detectorTempo.push_back({{"start", JsonSeconds(segment.start)},
+                                     {"end", JsonSeconds(segment.end)},
+                                     {"bpm", std::round(segment.tempo * 1000.0) / 1000.0}});
+        }
+        nlohmann::ordered_json detectorBeats = nlohmann::ordered_json::array();
+        for (const Beat& beat : result.beats) {
+            detectorBeats.push_back({{"time", JsonSeconds(beat.time)}, {"strength", std::round(beat.strength * 1e6) / 1e6}});
+        }
+        json["detector"] = {{"tempoSegments", detectorTempo}, {"beats", detectorBeats}};
+        std::fprintf(out, "%s\n", json.dump(2).c_str());
+    } else if (format == "csv") {
+        std::fprintf(out, "kind,start,end,value\n");
+        for (const auto& s : tempo) {
+            std::fprintf(out, "tempo,%.3f,%.3f,%.3f\n", Seconds(s.start), Seconds(s.end), s.bpmStart);
+        }
+        for (const auto& b : beats) std::fprintf(out, "beat,%.3f,,%.3f\n", Seconds(b.time), b.strength);
+        for (const TempoSegment& segment : result.tempo) {
+            std::fprintf(out, "detectorTempo,%.3f,%.3f,%.3f\n", Seconds(segment.start), Seconds(segment.end), segment.tempo);
+        }
+        for (const Beat& beat : result.beats) {
+            std::fprintf(out, "detectorBeat,%.3f,,%.6f\n", Seconds(beat.time), beat.strength);
+        }
+    } else if (format == "edl") {
+        for (const auto& b : beats) std::fprintf(out, "%.3f %.3f 2\n", Seconds(b.time), Seconds(b.time));
+    } else if (format == "chapters") {
+        std::fprintf(out, ";FFMETADATA1\n");
+        for (const auto& s : tempo) {
+            char title[64];
+            if (std::fabs(s.bpmEnd - s.bpmStart) < 0.05) {
+                std::snprintf(title, sizeof title, "%.1f BPM", s.bpmStart);
+            } else {
+                std::snprintf(title, sizeof title, "%.1f - %.1f BPM", s.bpmStart, s.bpmEnd);
+            }
+            WriteChapter(out, s.start, s.end, title);
+        }
+    } else {
+        std::fprintf(out, "file: %s\nsensitivity %.3f, tempo range %.1f - %.1f BPM\n", result.file.c_str(),
+                     result.sensitivity, result.tempoMinBpm, result.tempoMaxBpm);
+        std::fprintf(out, "%zu tempo segments\n%4s  %12s  %12s  %9s  %8s  %10s\n", tempo.size(), "#", "start", "end",
+                     "bpm start", "bpm end", "confidence");
+        for (size_t i = 0; i < tempo.size(); ++i) {
+            std::fprintf(out, "%4zu  %12s  %12s  %9.2f  %8.2f  %10.2f\n", i + 1, ClockText(tempo[i].start).c_str(),
+                         ClockText(tempo[i].end).c_str(), tempo[i].bpmStart, tempo[i].bpmEnd, tempo[i].confidence);
+        }
+        std::fprintf(out, "%zu beats\n%4s  %12s  %8s  %10s\n", beats.size(), "#", "time", "strength", "confidence");
+        for (size_t i = 0; i < beats.size(); ++i) {
+            std::fprintf(out, "%4zu  %12s  %8.3f  %10.2f\n", i + 1, ClockText(beats[i].time).c_str(), beats[i].strength,
+                         beats[i].confidence);
+        }
+        std::fprintf(out, "detector: %zu tempo segments, %zu beats (--raw lists them)\n", result.tempo.size(),
+                     result.beats.size());
+    }
+    return std::fflush(out) == 0 && !std::ferror(out);
+}
+
+}  // namespace
+
+bool WriteBeats(const BeatResult& result, const std::string& format, std::FILE* out) {
+    return result.staged ? WriteStageBeats(result, format, out) : WriteDetectorBeats(result, format, out);
 }
 
 }  // namespace VornHost

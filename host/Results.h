@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/beats/BeatRecords.h"
+
 namespace VornHost {
 
 struct Segment {
@@ -43,8 +45,15 @@ struct Beat {
 struct BeatResult {
     std::string file;
     double sensitivity = 0.0;
-    std::vector<TempoSegment> tempo;
+    std::vector<TempoSegment> tempo;  // the detector's
     std::vector<Beat> beats;
+    // The beat stage's lists (analysis/beats/), printed instead of the
+    // detector's, which then come under "detector"; staged is false for a
+    // raw run.
+    bool staged = false;
+    double tempoMinBpm = 0.0;
+    double tempoMaxBpm = 0.0;
+    vorn::analysis::beats::BeatResult stage;
 };
 
 // "m:ss.mmm", or "h:mm:ss.mmm" from one hour on.

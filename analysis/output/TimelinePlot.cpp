@@ -2,6 +2,7 @@
 // track per list over a time axis in minutes and seconds.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "analysis/output/ResultWriter.h"
@@ -17,6 +18,7 @@ constexpr double kTrackHeight = 30.0;
 constexpr double kTrackGap = 10.0;
 constexpr double kLevelHeight = 120.0;
 constexpr double kLevelRangeDb = 60.0;
+constexpr double kTempoHeight = 60.0;  // the stage's tempo curve
 
 const char* RatingColour(double rating) {
     if (rating >= 1.0) return "#4caf50";
@@ -32,7 +34,13 @@ std::string SceneColour(int id) {
 
 }  // namespace
 
-bool WriteTimeline(const AnalysisResult& r, std::FILE* out) {
+std::string ShotThumbnailName(size_t n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "shot-%04zu.jpg", n);
+    return name;
+}
+
+bool WriteTimeline(const AnalysisResult& r, std::FILE* out, const std::string& shotThumbnails) {
     Hns endHns = std::max<Hns>(1, r.region.end);
     for (const FinderRecord& p : r.finderRecords) endHns = std::max(endHns, p.time);
     for (const Beat& b : r.beats) endHns = std::max(endHns, b.time);
@@ -41,8 +49,9 @@ bool WriteTimeline(const AnalysisResult& r, std::FILE* out) {
     const auto w = [&x](Hns start, Hns end) { return std::max(0.5, x(end) - x(start)); };
 
     double top = 20.0;
-    const int tracks = 6;
-    const double axisTop = top + kLevelHeight + kTrackGap + tracks * (kTrackHeight + kTrackGap);
+    const int tracks = r.stages.present ? 12 : 6;
+    const double axisTop = top + kLevelHeight + kTrackGap + tracks * (kTrackHeight + kTrackGap) +
+                           (r.stages.present ? kTempoHeight + kTrackGap : 0.0);
     std::fprintf(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" font-family=\"sans-serif\" "
                       "font-size=\"11\">\n<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n",
                  kWidth, axisTop + 40.0);
@@ -96,6 +105,71 @@ bool WriteTimeline(const AnalysisResult& r, std::FILE* out) {
     for (const Beat& b : r.beats) {
         std::fprintf(out, "<line x1=\"%.1f\" x2=\"%.1f\" y1=\"%.0f\" y2=\"%.0f\" stroke=\"#424242\"/>\n", x(b.time),
                      x(b.time), top, top + kTrackHeight);
+    }
+
+    if (r.stages.present) {
+        const StageResults& st = r.stages;
+        top += kTrackHeight + kTrackGap;
+        label("cuts");
+        for (const Cut& c : st.shots.cuts) {
+            std::fprintf(out, "<line x1=\"%.1f\" x2=\"%.1f\" y1=\"%.0f\" y2=\"%.0f\" stroke=\"%s\"><title>%s %s</title></line>\n",
+                         x(c.time), x(c.time), top, top + kTrackHeight,
+                         c.kind == CutKind::Hard ? "#212121" : c.kind == CutKind::Fade ? "#6d4c41" : "#8e24aa",
+                         ClockText(c.time).c_str(), CutKindName(c.kind));
+        }
+        top += kTrackHeight + kTrackGap;
+        label("shots");
+        for (size_t i = 0; i < st.shots.shots.size(); ++i) {
+            const Shot& s = st.shots.shots[i];
+            if (!shotThumbnails.empty()) {
+                std::fprintf(out, "<a href=\"%s/%s\">", shotThumbnails.c_str(), ShotThumbnailName(i + 1).c_str());
+            }
+            box(s.start, s.end, SceneColour(s.id), "shot " + std::to_string(i + 1) + ", id " + std::to_string(s.id));
+            if (!shotThumbnails.empty()) std::fprintf(out, "</a>\n");
+        }
+        top += kTrackHeight + kTrackGap;
+        label("programme");
+        for (const breaks::Judged& j : st.breaks.programme) {
+            std::snprintf(text, sizeof text, "programme, confidence %.2f", j.confidence);
+            box(j.span.start, j.span.end, RatingColour(1.0), text);
+        }
+        top += kTrackHeight + kTrackGap;
+        label("breaks");
+        for (const breaks::Judged& j : st.breaks.breaks) {
+            std::snprintf(text, sizeof text, "break, confidence %.2f", j.confidence);
+            box(j.span.start, j.span.end, RatingColour(0.25), text);
+        }
+        top += kTrackHeight + kTrackGap;
+        label("spots");
+        for (size_t i = 0; i < st.breaks.spots.size(); ++i) {
+            const breaks::Judged& j = st.breaks.spots[i];
+            std::snprintf(text, sizeof text, "spot %zu, confidence %.2f", i + 1, j.confidence);
+            box(j.span.start, j.span.end, i % 2 ? "#ef9a9a" : "#e57373", text);
+        }
+        // The stage's tempo curve over its range, the BPM at each end.
+        top += kTrackHeight + kTrackGap;
+        std::fprintf(out, "<text x=\"4\" y=\"%.0f\">stage tempo</text>\n", top + 19);
+        const double low = st.parameters.tempoMinBpm;
+        const double high = std::max(st.parameters.tempoMaxBpm, low + 1.0);
+        const auto y = [&](double bpm) { return top + kTempoHeight * (1.0 - std::clamp((bpm - low) / (high - low), 0.0, 1.0)); };
+        std::fprintf(out, "<rect x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" height=\"%.0f\" fill=\"#fafafa\" stroke=\"#e0e0e0\"/>\n",
+                     kLeft, top, kPlotWidth, kTempoHeight);
+        for (const beats::TempoSegment& s : st.beats.tempo) {
+            std::snprintf(text, sizeof text, "%.1f - %.1f BPM", s.bpmStart, s.bpmEnd);
+            std::fprintf(out, "<line x1=\"%.1f\" x2=\"%.1f\" y1=\"%.1f\" y2=\"%.1f\" stroke=\"#f57f17\" stroke-width=\"2\">"
+                              "<title>%s - %s: %s</title></line>\n",
+                         x(s.start), x(s.end), y(s.bpmStart), y(s.bpmEnd), ClockText(s.start).c_str(),
+                         ClockText(s.end).c_str(), text);
+            std::fprintf(out, "<text x=\"%.1f\" y=\"%.1f\">%.1f BPM</text>\n", x(s.start) + 3, y(s.bpmStart) - 3,
+                         s.bpmStart);
+        }
+        top += kTempoHeight + kTrackGap;
+        label("stage beats");
+        for (const beats::BeatEvent& b : st.beats.beats) {
+            std::fprintf(out, "<line x1=\"%.1f\" x2=\"%.1f\" y1=\"%.0f\" y2=\"%.0f\" stroke=\"#424242\" "
+                              "stroke-opacity=\"%.2f\"/>\n",
+                         x(b.time), x(b.time), top, top + kTrackHeight, std::clamp(b.confidence, 0.2, 1.0));
+        }
     }
 
     // Time axis: about ten ticks at a round step.

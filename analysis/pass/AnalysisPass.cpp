@@ -11,13 +11,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <thread>
 
 #include "analysis/pass/PassError.h"
 #include "analysis/pass/ReplaySource.h"
 #include "analysis/pass/SampleQueue.h"
+#include "analysis/stages/StageSet.h"
+#include "analysis/stages/StageState.h"
 #include "platform/VornString.h"
 
 namespace vorn::analysis {
@@ -502,6 +506,17 @@ PassOutcome AnalysisPass::Run(const std::string& path, IProgressCallback* progre
     if (begun == VornCom::kSOk) begun = analyzer.object->BeginAudio();
     if (begun != VornCom::kSOk) return Outcome(PassStatus::Failed, "the analyzer cannot begin (" + Hex(begun) + ")");
 
+    std::unique_ptr<StageSet> stages;
+    std::vector<PassListener*> listeners = m_listeners;
+    if (m_options.stages) {
+        try {
+            stages = std::make_unique<StageSet>(m_options.stageOptions);
+        } catch (const std::invalid_argument& refused) {
+            return Outcome(PassStatus::BadOptions, refused.what());
+        }
+        for (PassListener* listener : stages->Listeners()) listeners.push_back(listener);
+    }
+
     Released<ReplaySource> finderAudio;
     Released<ReplaySource> finderVideo;
     Released<ReplaySource> beatAudio;
@@ -510,7 +525,7 @@ PassOutcome AnalysisPass::Run(const std::string& path, IProgressCallback* progre
     beatAudio.object = new ReplaySource(audio.object, start, m_options.audioQueueDepth);
     std::vector<std::unique_ptr<StreamReader>> readers;
     readers.push_back(std::make_unique<AnalyzerReader>(m_options, start, analyzer.object));
-    for (PassListener* listener : m_listeners) {
+    for (PassListener* listener : listeners) {
         readers.push_back(std::make_unique<ListenerReader>(m_options, start, listener, result->formats));
     }
     StreamTargets audioTargets{{finderAudio.object, beatAudio.object}, {}};
@@ -613,6 +628,7 @@ PassOutcome AnalysisPass::Run(const std::string& path, IProgressCallback* progre
     if (!(outcome = Collect(finder.object, analyzer.object, m_options, result)).ok()) return outcome;
     outcome = CollectBeats(beats.object, m_options.beatSensitivity.value_or(kDefaultBeatSensitivity), result);
     if (!outcome.ok()) return outcome;
+    if (stages) stages->Decide(result);
 
     if (!m_options.saveStateDir.empty()) {
         const std::string& dir = m_options.saveStateDir;
@@ -624,7 +640,8 @@ PassOutcome AnalysisPass::Run(const std::string& path, IProgressCallback* progre
         }
         if (analyzer.object->SaveState(VornPlatform::FromUtf8(StateFile(dir, kAnalyzerStateFile)).c_str()) !=
                 VornCom::kSOk ||
-            !SaveBeatState(StateFile(dir, kBeatStateFile), *result)) {
+            !SaveBeatState(StateFile(dir, kBeatStateFile), *result) ||
+            (result->stages.present && !SaveStageState(StateFile(dir, kStageStateFile).string(), result->stages))) {
             return Outcome(PassStatus::OutputFailed, "cannot write the state files into " + dir);
         }
     }
@@ -664,6 +681,7 @@ PassOutcome AnalysisPass::LoadState(const std::string& dir, AnalysisResult* resu
     const double beatSensitivity = result->parameters.beatSensitivity;
     outcome = Collect(finder.object, analyzer.object, m_options, result);
     result->parameters.beatSensitivity = beatSensitivity;
+    if (outcome.ok() && m_options.stages) LoadStageState(StateFile(dir, kStageStateFile).string(), &result->stages);
     return outcome;
 }
 

@@ -17,6 +17,7 @@
 
 #include "analysis/AnalysisResult.h"
 #include "analysis/pass/PassListener.h"
+#include "analysis/stages/StageOptions.h"
 #include "VornCodec.h"
 #include "VornComponent.h"
 
@@ -41,8 +42,13 @@ struct PassOptions {
     std::optional<double> sceneThreshold;
     std::optional<double> contentSensitivity;
     std::optional<double> beatSensitivity;
+    // The analysis layer's stages (analysis/stages/StageSet.h) join every
+    // pass unless off (a raw pass: the component's lists alone).
+    bool stages = true;
+    StageOptions stageOptions;
     // Non-empty: the folder (made if missing) that receives the state files
-    // after the pass: finder.state, analyzer.state, beats.json.
+    // after the pass: finder.state, analyzer.state, beats.json and, with the
+    // stages, stages.json.
     std::string saveStateDir;
     // Samples waiting for each reader at most: audio buffers are small and
     // come in bursts, pictures are large (a 720 x 576 one takes 622 kB).
@@ -60,6 +66,7 @@ enum class PassStatus {
     Unavailable,    // an object of the component is missing
     Failed,         // an object of the component failed
     OutputFailed,   // a state file cannot be written
+    BadOptions,     // a stage refuses its settings
 };
 
 struct PassOutcome {
@@ -90,7 +97,9 @@ public:
 
     // Every list again from the state files of `dir`, with this pass's
     // parameters, without decoding. The beats keep the sensitivity they were
-    // saved with (result->parameters.beatSensitivity tells it).
+    // saved with (result->parameters.beatSensitivity tells it), the stages'
+    // lists the settings and evidence they were saved with (none without
+    // stages.json or in a raw pass).
     PassOutcome LoadState(const std::string& dir, AnalysisResult* result);
 
     // Audio buffers and pictures that waited for one reader at most at once in the last Run.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -155,6 +156,13 @@ protected:
     }
 
     static std::string Golden(const std::string& name) { return ReadText(std::string(VORN_GOLDEN_DIR "/") + name); }
+    // VORN_UPDATE_GOLDEN=1 rewrites the golden file from `text` first.
+    static std::string Golden(const std::string& name, const std::string& text) {
+        if (std::getenv("VORN_UPDATE_GOLDEN")) {
+            WriteBytes(std::string(VORN_GOLDEN_DIR "/") + name, std::vector<uint8_t>(text.begin(), text.end()));
+        }
+        return Golden(name);
+    }
 
     static TempDir* s_dir;
 };
@@ -495,6 +503,16 @@ TEST_F(Cli, DemoShowsTheKnownStructureBesideTheResults) {
     EXPECT_EQ(run.out.find("missed"), std::string::npos);
     EXPECT_NE(run.out.find("tempo segments"), std::string::npos);
     EXPECT_NE(run.out.find("known tempo 120 BPM from 3:53.000; found over it: "), std::string::npos);
+    // The stages beside the known structure: the click track at 120 BPM, each spot within 1 s.
+    const size_t stageTempo = run.out.find("the beat stage over it: ");
+    ASSERT_NE(stageTempo, std::string::npos);
+    EXPECT_NEAR(std::stod(run.out.substr(stageTempo + 24)), 120.0, 0.5);
+    for (const char* spot : {"spot 1", "spot 2", "spot 3", "spot 4"}) {
+        const size_t line = run.out.find(std::string("advertising ") + spot + "   ");
+        ASSERT_NE(line, std::string::npos) << spot;
+        EXPECT_EQ(run.out.substr(run.out.find('\n', line) - 2, 2), "ok") << spot;
+    }
+    EXPECT_NE(run.out.find("breaks found: 2:30."), std::string::npos);
     // A summary of the beats, not hundreds of lines; the whole lists in the output file.
     EXPECT_LT(std::count(run.out.begin(), run.out.end(), '\n'), 120);
     EXPECT_NE(run.out.find("\nbeats: "), std::string::npos);
@@ -504,13 +522,45 @@ TEST_F(Cli, DemoShowsTheKnownStructureBesideTheResults) {
     EXPECT_NE(ReadText(s_dir->Path("demo.svg")).find("BPM"), std::string::npos);
 }
 
+// The beat stage's lists by default, the detector's own with --raw.
 TEST_F(Cli, BeatsPrintsEveryFormatAsExpected) {
     for (const char* format : {"table", "json", "csv", "edl", "chapters"}) {
         SCOPED_TRACE(format);
-        const RunResult run = Vorn(std::string("beats clicks.wav --format ") + format);
+        const RunResult run = Vorn(std::string("beats clicks.wav --raw --format ") + format);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out, Golden(std::string("beats.") + format));
+        const RunResult staged = Vorn(std::string("beats clicks.wav --format ") + format);
+        EXPECT_EQ(staged.status, 0) << staged.err;
+        EXPECT_EQ(staged.err, "");
+        EXPECT_EQ(staged.out, Golden(std::string("beats-stage.") + format, staged.out));
+    }
+    // The stage: the two tempi of the click track and a beat on nearly every
+    // click (within 70 ms), the detector's lists under "detector".
+    {
+        const nlohmann::json staged = nlohmann::json::parse(Golden("beats-stage.json"));
+        EXPECT_EQ(staged["detector"]["tempoSegments"], nlohmann::json::parse(Golden("beats.json"))["tempoSegments"]);
+        const auto& tempo = staged["tempo"];
+        ASSERT_GE(tempo.size(), 2u);
+        EXPECT_NEAR(tempo.front()["bpmStart"].get<double>(), 60.0 / kFastClick, 1.0);
+        EXPECT_NEAR(tempo.back()["bpmEnd"].get<double>(), 60.0 / kSlowClick, 1.0);
+        const double change = kFastClicks * kFastClick;
+        size_t onClick = 0;
+        for (const auto& beat : staged["beats"]) {
+            const double t = beat["time"].get<double>();
+            const double period = t < change ? kFastClick : kSlowClick;
+            const double phase = std::fmod(t < change ? t : t - change, period);
+            if (std::min(phase, period - phase) <= 0.07) ++onClick;
+        }
+        const size_t clicks = kFastClicks + static_cast<size_t>((60.0 - change) / kSlowClick) + 1;
+        EXPECT_GE(onClick, clicks * 95 / 100);
+        EXPECT_LE(staged["beats"].size(), clicks + 2);
+        const RunResult narrow = Vorn("beats clicks.wav --format json --tempo-range 150:300");
+        ASSERT_EQ(narrow.status, 0) << narrow.err;
+        const nlohmann::json doubled = nlohmann::json::parse(narrow.out);
+        ASSERT_FALSE(doubled["tempo"].empty());
+        EXPECT_NEAR(doubled["tempo"].front()["bpmStart"].get<double>(), 120.0 / kFastClick, 2.0);
+        EXPECT_EQ(Vorn("beats clicks.wav --tempo-range 100:150").status, 2);
     }
     // What the golden output holds: both tempi of the click track, the
     // change after the last fast click, and a beat just before nearly every click.

@@ -1,0 +1,99 @@
+// Settings of the cut and shot decision. Levels are 8-bit picture levels
+// (mean absolute differences of the reduced picture, luma plus both chroma
+// planes); durations are seconds and turned into pictures with the
+// recording's picture rate.
+#ifndef VORN_ANALYSIS_SHOTS_SHOTOPTIONS_H
+#define VORN_ANALYSIS_SHOTS_SHOTOPTIONS_H
+
+#include <string>
+
+namespace vorn::analysis {
+
+struct ShotOptions {
+    // Hard cuts: the change from one picture to the next, after the best
+    // global shift of up to motionSearchCells cells of the 32 x 18 grid and
+    // a fitted shift below a cell and zoom (camera motion), must reach minCutLevels and cutActivityRatio times
+    // the local activity (the activityQuantile of the changes within
+    // activitySeconds, and the change two pictures away on either side, so
+    // that a steady mixture is no hard cut).
+    double minCutLevels = 8.0;
+    double cutActivityRatio = 3.0;
+    double activitySeconds = 0.5;
+    double activityQuantile = 0.75;
+    double activityFloorLevels = 1.0;  // noise floor of the activity
+    int motionSearchCells = 3;
+    double chromaWeight = 1.0;  // weight of each chroma plane beside luma
+    // The same in colour distribution (histograms, 0..1), for cuts between
+    // two moving shots where the shifted change stays high.
+    double minCutHistogram = 0.3;
+    // With a component scene change within one picture, this ratio suffices.
+    double hintedCutActivityRatio = 2.0;
+
+    // Flashes: a brightening by flashLiftLevels or more that reverts within
+    // flashSeconds (the pictures after it come back within flashRevert of
+    // the change) is no cut.
+    double flashSeconds = 0.2;
+    double flashRevert = 0.4;
+    double flashLiftLevels = 4.0;
+
+    // Dark pictures (fades): mean luma at most darkLumaLevels with a spread
+    // of the reduced luma of at most darkSpreadLevels; a run of them is a
+    // transition when its darkest picture is black (mean luma at most
+    // blackLumaLevels) or the component's black scenes name it. The cut is
+    // the last picture within darkFloorLevels of the run's darkest picture.
+    double darkLumaLevels = 32.0;
+    double darkSpreadLevels = 8.0;
+    double blackLumaLevels = 20.0;
+    double darkFloorLevels = 2.0;
+    // The ramps of a fade: pictures on either side of the dark run whose
+    // mean luma changes by more than fadeRampLevels a picture.
+    double fadeRampLevels = 0.5;
+
+    // Dissolves of minGradualSeconds to maxGradualSeconds: found where a
+    // picture lies within gradualMidResidual of halfway between the
+    // pictures some time before and after it; then the pictures of the
+    // mixture lie on the line between the two shots within
+    // gradualResidual of the change (which is at least minGradualLevels),
+    // the mixture rises monotonically (slack gradualMonotonySlack), and the
+    // shots on either side change by at most gradualStability of it over
+    // the same time.
+    double minGradualSeconds = 0.2;
+    double maxGradualSeconds = 2.5;
+    double minGradualLevels = 40.0;
+    double gradualMidResidual = 0.25;
+    double gradualResidual = 0.25;
+    double gradualMonotonySlack = 0.15;
+    double gradualStability = 0.4;
+    // When the mixture's last picture, shifted by up to a quarter of the
+    // picture or zoomed (0.7 to 1.43), differs from its first by less than
+    // gradualShiftMatch of the plain difference, it is camera motion.
+    double gradualShiftMatch = 0.35;
+    // Steps of the mixture of which a small global shift and zoom explain
+    // all but gradualUnexplained are camera motion too.
+    double gradualUnexplained = 0.4;
+
+    // Two cuts are at least minShotSeconds apart (the stronger one stays).
+    double minShotSeconds = 0.25;
+
+    // Returning shots: keyFrames pictures of each shot's interior are
+    // compared with those of earlier shots; a pair matches when the layout
+    // (one minus the correlation of contrast-normalised block luma, best of
+    // shifts by one block of 16 x 9) is within sameShotLayout, the mean
+    // block chroma difference within sameShotColourLevels and the mean luma
+    // within sameShotBrightnessLevels. The closest matching shot gives its
+    // id. Pictures with a luma spread under flatSpreadLevels have no layout
+    // and match on colour and brightness alone.
+    int keyFrames = 5;
+    double sameShotLayout = 0.3;
+    double sameShotColourLevels = 16.0;
+    double sameShotBrightnessLevels = 32.0;
+    double flatSpreadLevels = 3.0;
+};
+
+// Empty when every setting is usable, else the name of the first one that
+// is not and why.
+std::string CheckShotOptions(const ShotOptions& options);
+
+}  // namespace vorn::analysis
+
+#endif

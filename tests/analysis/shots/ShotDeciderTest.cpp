@@ -1,0 +1,317 @@
+#include "analysis/shots/ShotDecider.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "analysis/shots/ShotFeed.h"
+
+namespace vorn::analysis {
+namespace {
+
+constexpr int kWidth = 192;
+constexpr int kHeight = 108;
+constexpr double kRate = 25.0;
+
+struct Yuv {
+    double y, u, v;
+};
+
+// A scene: levels at a point of the picture at time t (seconds).
+using Scene = std::function<Yuv(double x, double y, double t)>;
+
+// Smooth blobs and stripes of a seed's own layout and colour.
+Scene Blobs(int seed, double panPixelsPerSecond = 0.0) {
+    const double a = 0.02 + 0.013 * (seed % 5), b = 0.03 + 0.011 * (seed % 3), c = 0.7 * seed;
+    const double u0 = 128 + 40 * std::sin(1.3 * seed), v0 = 128 + 40 * std::cos(2.1 * seed);
+    return [=](double x, double y, double t) {
+        x += panPixelsPerSecond * t;
+        const double s = std::sin(a * x + c) * std::cos(b * y - c) + 0.5 * std::sin(0.5 * a * x + 0.7 * b * y + 2 * c);
+        return Yuv{120 + 70 * s, u0 + 20 * std::sin(b * x + c), v0 + 20 * std::cos(a * y)};
+    };
+}
+
+Scene Black() {
+    return [](double, double, double) { return Yuv{16, 128, 128}; };
+}
+
+// Deterministic grain of about +-3 levels.
+double Grain(int x, int y, int frame) {
+    uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(frame) * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return double(h % 7) - 3.0;
+}
+
+uint8_t Level(double v) { return uint8_t(std::lround(std::min(255.0, std::max(0.0, v)))); }
+
+// The frames of a clip, each a mixture of up to two scenes at its time
+// (weight of the second) and a gain (1 normal, 0 black, above 1 a flash).
+struct Frame {
+    Frame(Scene first_, Scene second_ = nullptr, double mix_ = 0.0, double gain_ = 1.0)
+        : first(std::move(first_)), second(std::move(second_)), mix(mix_), gain(gain_) {}
+    Scene first;
+    Scene second;
+    double mix;
+    double gain;
+};
+
+class Clip {
+public:
+    void Add(const Frame& frame, int count) {
+        for (int i = 0; i < count; ++i) frames_.push_back(frame);
+    }
+    // A mixture from one scene to the other over count frames.
+    void Mix(const Scene& from, const Scene& to, int count) {
+        for (int i = 0; i < count; ++i) frames_.push_back({from, to, (i + 0.5) / count, 1.0});
+    }
+    void Gain(const Scene& scene, double from, double to, int count) {
+        for (int i = 0; i < count; ++i) frames_.push_back({scene, nullptr, 0.0, from + (to - from) * (i + 0.5) / count});
+    }
+    int Count() const { return int(frames_.size()); }
+
+    ShotFeatures Feed() const {
+        ShotFeed feed;
+        std::vector<uint8_t> y(kWidth * kHeight), u(kWidth * kHeight / 4), v(kWidth * kHeight / 4);
+        for (int n = 0; n < Count(); ++n) {
+            const Frame& f = frames_[n];
+            const double t = n / kRate;
+            auto at = [&](double x, double yy) {
+                Yuv p = f.first(x, yy, t);
+                if (f.second) {
+                    const Yuv q = f.second(x, yy, t);
+                    p = {p.y + f.mix * (q.y - p.y), p.u + f.mix * (q.u - p.u), p.v + f.mix * (q.v - p.v)};
+                }
+                const double chroma = std::min(1.0, f.gain);
+                return Yuv{16 + (p.y - 16) * f.gain, 128 + (p.u - 128) * chroma, 128 + (p.v - 128) * chroma};
+            };
+            for (int yy = 0; yy < kHeight; ++yy) {
+                for (int x = 0; x < kWidth; ++x) y[yy * kWidth + x] = Level(at(x, yy).y + Grain(x, yy, n));
+            }
+            for (int yy = 0; yy < kHeight / 2; ++yy) {
+                for (int x = 0; x < kWidth / 2; ++x) {
+                    const Yuv p = at(2 * x + 0.5, 2 * yy + 0.5);
+                    u[yy * kWidth / 2 + x] = Level(p.u);
+                    v[yy * kWidth / 2 + x] = Level(p.v);
+                }
+            }
+            Picture picture;
+            picture.y = y.data();
+            picture.u = u.data();
+            picture.v = v.data();
+            picture.width = kWidth;
+            picture.height = kHeight;
+            picture.yStride = kWidth;
+            picture.chromaStride = kWidth / 2;
+            picture.start = FromSeconds(n / kRate);
+            picture.stop = FromSeconds((n + 1) / kRate);
+            EXPECT_TRUE(feed.Add(picture));
+        }
+        return feed.Take();
+    }
+
+private:
+    std::vector<Frame> frames_;
+};
+
+ShotResult Decide(const Clip& clip) { return ShotDecider().Decide(clip.Feed()); }
+
+int Frames(double seconds) { return int(std::lround(seconds * kRate)); }
+
+// Shots run from the first picture to the last without a gap.
+void ExpectCovering(const ShotResult& r, const Clip& clip) {
+    ASSERT_FALSE(r.shots.empty());
+    EXPECT_EQ(r.shots.front().start, 0);
+    EXPECT_EQ(r.shots.back().end, FromSeconds(clip.Count() / kRate));
+    for (size_t i = 1; i < r.shots.size(); ++i) EXPECT_EQ(r.shots[i].start, r.shots[i - 1].end);
+    ASSERT_EQ(r.shots.size(), r.cuts.size() + 1);
+    for (size_t i = 0; i < r.cuts.size(); ++i) EXPECT_EQ(r.cuts[i].time, r.shots[i + 1].start);
+}
+
+TEST(ShotDecider, RefusesWrongSettings) {
+    struct Case {
+        const char* field;
+        void (*spoil)(ShotOptions&);
+    };
+    const Case cases[] = {
+        {"minCutLevels", [](ShotOptions& o) { o.minCutLevels = 0; }},
+        {"cutActivityRatio", [](ShotOptions& o) { o.cutActivityRatio = 1.0; }},
+        {"activitySeconds", [](ShotOptions& o) { o.activitySeconds = -1; }},
+        {"chromaWeight", [](ShotOptions& o) { o.chromaWeight = -0.5; }},
+        {"flashSeconds", [](ShotOptions& o) { o.flashSeconds = std::nan(""); }},
+        {"minGradualSeconds", [](ShotOptions& o) { o.minGradualSeconds = 3.0; }},
+        {"gradualResidual", [](ShotOptions& o) { o.gradualResidual = INFINITY; }},
+        {"motionSearchCells", [](ShotOptions& o) { o.motionSearchCells = 7; }},
+        {"keyFrames", [](ShotOptions& o) { o.keyFrames = 0; }},
+        {"sameShotLayout", [](ShotOptions& o) { o.sameShotLayout = 0; }},
+    };
+    EXPECT_EQ(CheckShotOptions(ShotOptions{}), "");
+    for (const Case& c : cases) {
+        ShotOptions o;
+        c.spoil(o);
+        EXPECT_NE(CheckShotOptions(o).find(c.field), std::string::npos) << c.field << ": " << CheckShotOptions(o);
+        EXPECT_THROW(ShotDecider{o}, std::invalid_argument) << c.field;
+    }
+}
+
+TEST(ShotDecider, NoPicturesNoShotsOnePictureOneShot) {
+    EXPECT_TRUE(ShotDecider().Decide(ShotFeatures{}).shots.empty());
+    Clip clip;
+    clip.Add({Blobs(1)}, 1);
+    const ShotResult r = Decide(clip);
+    EXPECT_TRUE(r.cuts.empty());
+    ExpectCovering(r, clip);
+}
+
+TEST(ShotDecider, HardCutsOfAShortClipGiveEveryShotWithTheLast) {
+    Clip clip;
+    clip.Add({Blobs(1)}, Frames(2.0));
+    clip.Add({Blobs(2)}, Frames(3.0));
+    clip.Add({Blobs(3)}, Frames(0.4));  // a short shot
+    clip.Add({Blobs(4)}, Frames(1.6));
+    const ShotResult r = Decide(clip);
+    ASSERT_EQ(r.cuts.size(), 3u);
+    const double expected[] = {2.0, 5.0, 5.4};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.cuts[i].kind, CutKind::Hard);
+        EXPECT_NEAR(ToSeconds(r.cuts[i].time), expected[i], 1e-6);
+        EXPECT_GE(r.cuts[i].confidence, 0.5);
+    }
+    ExpectCovering(r, clip);
+    EXPECT_EQ(r.shots.back().end, FromSeconds(7.0));
+    for (size_t i = 0; i < r.shots.size(); ++i) EXPECT_EQ(r.shots[i].id, int(i));
+}
+
+TEST(ShotDecider, FadeOutAndInIsOneFadeAtTheNewShot) {
+    Clip clip;
+    clip.Add({Blobs(1)}, Frames(2.0));
+    clip.Gain(Blobs(1), 1.0, 0.0, Frames(0.6));
+    clip.Add({Black()}, Frames(0.4));
+    const int start = clip.Count();
+    clip.Gain(Blobs(2), 0.0, 1.0, Frames(0.6));
+    clip.Add({Blobs(2)}, Frames(2.0));
+    const ShotResult r = Decide(clip);
+    ASSERT_EQ(r.cuts.size(), 1u);
+    EXPECT_EQ(r.cuts[0].kind, CutKind::Fade);
+    EXPECT_NEAR(ToSeconds(r.cuts[0].time), start / kRate, 0.1);
+    ExpectCovering(r, clip);
+}
+
+// Hard into black and hard out of it: one cut, where the new shot starts.
+TEST(ShotDecider, CutInsideABlackRunIsReportedOnce) {
+    Clip clip;
+    clip.Add({Blobs(1)}, Frames(2.0));
+    clip.Add({Black()}, Frames(0.8));
+    clip.Add({Blobs(2)}, Frames(2.0));
+    const ShotResult r = Decide(clip);
+    ASSERT_EQ(r.cuts.size(), 1u);
+    EXPECT_NEAR(ToSeconds(r.cuts[0].time), 2.8, 1e-6);
+    ExpectCovering(r, clip);
+}
+
+// A dim run the stage itself does not call dark is one when the component's
+// black scene list says so: one cut instead of two.
+TEST(ShotDecider, BlackScenesOfTheComponentJoinTheCutsAroundThem) {
+    Clip clip;
+    clip.Add({Blobs(1)}, Frames(2.0));
+    clip.Add({[](double, double, double) { return Yuv{40, 128, 128}; }}, Frames(0.8));
+    clip.Add({Blobs(2)}, Frames(2.0));
+    const ShotFeatures features = clip.Feed();
+    const ShotDecider decider;
+    EXPECT_EQ(decider.Decide(features).cuts.size(), 2u);
+    ShotHints hints;
+    hints.blackScenes.push_back({FromSeconds(2.0), FromSeconds(2.8)});
+    const ShotResult r = decider.Decide(features, &hints);
+    ASSERT_EQ(r.cuts.size(), 1u);
+    EXPECT_NEAR(ToSeconds(r.cuts[0].time), 2.8, 1e-6);
+}
+
+TEST(ShotDecider, DissolveIsFoundAtItsMiddle) {
+    for (double seconds : {0.5, 1.0, 2.0}) {
+        Clip clip;
+        clip.Add({Blobs(1)}, Frames(2.0));
+        clip.Mix(Blobs(1), Blobs(2), Frames(seconds));
+        clip.Add({Blobs(2)}, Frames(2.0));
+        const ShotResult r = Decide(clip);
+        ASSERT_EQ(r.cuts.size(), 1u) << seconds;
+        EXPECT_EQ(r.cuts[0].kind, CutKind::Dissolve) << seconds;
+        EXPECT_NEAR(ToSeconds(r.cuts[0].time), 2.0 + seconds / 2, 0.1) << seconds;
+        ExpectCovering(r, clip);
+    }
+}
+
+TEST(ShotDecider, FlashesAreNoCuts) {
+    for (int length : {1, 2, 4}) {
+        Clip clip;
+        clip.Add({Blobs(1)}, Frames(2.0));
+        clip.Add({Blobs(1), nullptr, 0.0, 1.8}, length);
+        clip.Add({Blobs(1)}, Frames(2.0));
+        const ShotResult r = Decide(clip);
+        EXPECT_TRUE(r.cuts.empty()) << length << " bright frames";
+        ExpectCovering(r, clip);
+    }
+}
+
+// A dim flat shot is a shot, not a black run, also with a flash inside.
+TEST(ShotDecider, DarkShotIsNoBlackRun) {
+    const Scene dim = [](double, double, double) { return Yuv{27, 132, 124}; };
+    Clip clip;
+    clip.Add({Blobs(1)}, Frames(2.0));
+    clip.Add({dim}, Frames(1.4));
+    clip.Add({dim, nullptr, 0.0, 7.0}, 1);
+    clip.Add({dim}, Frames(1.4) - 1);
+    clip.Add({Blobs(2)}, Frames(2.0));
+    const ShotResult r = Decide(clip);
+    ASSERT_EQ(r.cuts.size(), 2u);
+    EXPECT_NEAR(ToSeconds(r.cuts[0].time), 2.0, 1e-6);
+    EXPECT_NEAR(ToSeconds(r.cuts[1].time), 4.8, 1e-6);
+}
+
+TEST(ShotDecider, CameraMotionIsNoCut) {
+    for (double speed : {40.0, 150.0, 400.0}) {  // pixels a second of a 192 wide picture
+        Clip clip;
+        clip.Add({Blobs(3, speed)}, Frames(4.0));
+        const ShotResult r = Decide(clip);
+        EXPECT_TRUE(r.cuts.empty()) << speed;
+        ExpectCovering(r, clip);
+    }
+}
+
+TEST(ShotDecider, ReturningShotsKeepTheirId) {
+    Clip clip;
+    clip.Add({Blobs(1, 10.0)}, Frames(2.0));  // slow pan, continued when it returns
+    clip.Add({Blobs(2)}, Frames(1.5));
+    clip.Add({Blobs(1, 10.0)}, Frames(1.5));
+    clip.Mix(Blobs(1, 10.0), Blobs(3), Frames(1.0));
+    clip.Add({Blobs(3)}, Frames(1.5));
+    clip.Add({Blobs(2)}, Frames(2.0));
+    const ShotResult r = Decide(clip);
+    ASSERT_EQ(r.shots.size(), 5u);
+    std::vector<int> ids;
+    for (const Shot& s : r.shots) ids.push_back(s.id);
+    EXPECT_EQ(ids, (std::vector<int>{0, 1, 0, 2, 1}));
+}
+
+// The same layout in other colours is another set-up.
+TEST(ShotDecider, SimilarColourOrLayoutAloneIsNoReturn) {
+    const Scene a = Blobs(1);
+    const Scene recoloured = [a](double x, double y, double t) {
+        Yuv p = a(x, y, t);
+        return Yuv{p.y, 256 - p.u, 256 - p.v};
+    };
+    Clip clip;
+    clip.Add({a}, Frames(2.0));
+    clip.Add({Blobs(2)}, Frames(2.0));
+    clip.Add({recoloured}, Frames(2.0));
+    const ShotResult r = Decide(clip);
+    ASSERT_EQ(r.shots.size(), 3u);
+    EXPECT_NE(r.shots[2].id, r.shots[0].id);
+}
+
+}  // namespace
+}  // namespace vorn::analysis
