@@ -103,8 +103,8 @@ double LumaShifted(const PictureThumb& a, const PictureThumb& b, int dx, int dy)
     int sum = 0;
     for (int y = y0; y < y1; ++y) {
         const uint8_t* pa = &a.y[y * kLw];
-        const uint8_t* pb = &b.y[(y + dy) * kLw + dx];
-        for (int x = x0; x < x1; ++x) sum += std::abs(pa[x] - pb[x]);
+        const uint8_t* pb = &b.y[(y + dy) * kLw];  // row of b, read from column x + dx
+        for (int x = x0; x < x1; ++x) sum += std::abs(pa[x] - pb[x + dx]);
     }
     return double(sum) / ((x1 - x0) * (y1 - y0));
 }
