@@ -1,5 +1,7 @@
 #include "host/AnalyzeCommand.h"
 
+#include "host/OutputFile.h"
+
 #include <unistd.h>
 
 #include <cmath>
@@ -37,20 +39,10 @@ int ExitStatusOf(PassStatus status) {
 // Writes through `write` into `path` whole or not at all; false on failure.
 template <class Write>
 bool WriteWhole(const std::string& path, Write write) {
-    std::string temporary = path + ".XXXXXX";
-    const int descriptor = mkstemp(&temporary[0]);
-    if (descriptor < 0) return false;
-    std::FILE* file = fdopen(descriptor, "wb");
-    if (!file) {
-        close(descriptor);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    bool written = write(file);
-    written = std::fclose(file) == 0 && written;
-    if (written) written = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!written) std::remove(temporary.c_str());
-    return written;
+    OutputFile file(path);
+    std::string message;
+    std::FILE* stream = file.Open(&message) ? file.Stream() : nullptr;
+    return stream && write(stream) && file.Commit(&message);
 }
 
 }  // namespace
