@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/analysis/pass/BroadcastFile.h"
+#include "tests/support/InterruptedRun.h"
 #include "tests/support/MediaFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -292,35 +293,13 @@ TEST_F(AnalyzeCli, RefusalsHaveTheirStatus) {
 TEST_F(AnalyzeCli, InterruptLeavesNoOutputFile) {
     const std::string err = s_dir->Path("break.txt").string();
     std::filesystem::remove(s_dir->Path("interrupted.json"));
-    std::vector<const char*> argv = {"vorn", "analyze", "broadcast.mpg", "--format", "json", "--output",
-                                     "interrupted.json", "--trace", "trace.txt", nullptr};
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (chdir(s_dir->Path("").c_str()) != 0) _exit(126);
-        freopen(err.c_str(), "w", stderr);
-        freopen("/dev/null", "w", stdout);
-        execv(VORN_TOOL_PATH, const_cast<char* const*>(argv.data()));
-        _exit(127);
-    }
-    // Wait until SIGINT is caught (bit 1 of SigCgt), then send it.
-    const std::string status = "/proc/" + std::to_string(child) + "/status";
-    bool listening = false;
-    for (int i = 0; i < 2000 && !listening; ++i) {
-        std::ifstream file(status);
-        std::string line;
-        while (std::getline(file, line)) {
-            if (line.rfind("SigCgt:", 0) == 0) listening = (std::stoull(line.substr(7), nullptr, 16) & 2) != 0;
-        }
-        if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(listening);
-    kill(child, SIGINT);
-    int result = 0;
-    ASSERT_EQ(waitpid(child, &result, 0), child);
-    ASSERT_TRUE(WIFEXITED(result));
-    EXPECT_EQ(WEXITSTATUS(result), 130);
-    EXPECT_EQ(ReadText(err), "vorn: user break\n");
+    const InterruptedRun run = RunAndInterrupt(
+        VORN_TOOL_PATH, s_dir->Path("").string(),
+        {"analyze", "broadcast.mpg", "--format", "json", "--output", "interrupted.json", "--trace", "trace.txt"}, err);
+    ASSERT_TRUE(run.listened);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 130);
+    EXPECT_EQ(run.err, "vorn: user break\n");
     for (const auto& entry : std::filesystem::directory_iterator(s_dir->Path(""))) {
         EXPECT_EQ(entry.path().filename().string().find("interrupted.json"), std::string::npos) << entry.path();
     }

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/InterruptedRun.h"
 #include "tests/support/MediaFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -646,36 +647,12 @@ TEST_F(Cli, InterruptCancelsWithStatus130) {
     const std::string err = s_dir->Path("break.txt").string();
     for (const std::vector<const char*>& command : commands) {
         SCOPED_TRACE(std::string(command[0]) + " " + command[1] + " " + command.back());
-        std::vector<const char*> argv = {"vorn"};
-        argv.insert(argv.end(), command.begin(), command.end());
-        argv.push_back(nullptr);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (chdir(s_dir->Path("").c_str()) != 0) _exit(126);
-            freopen(err.c_str(), "w", stderr);
-            freopen("/dev/null", "w", stdout);
-            execv(VORN_TOOL_PATH, const_cast<char* const*>(argv.data()));
-            _exit(127);
-        }
-        // Wait until SIGINT is caught (bit 1 of SigCgt), then send it.
-        const std::string status = "/proc/" + std::to_string(child) + "/status";
-        bool listening = false;
-        for (int i = 0; i < 2000 && !listening; ++i) {
-            std::ifstream file(status);
-            std::string line;
-            while (std::getline(file, line)) {
-                if (line.rfind("SigCgt:", 0) == 0) listening = (std::stoull(line.substr(7), nullptr, 16) & 2) != 0;
-            }
-            if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_TRUE(listening);
-        kill(child, SIGINT);
-        int result = 0;
-        ASSERT_EQ(waitpid(child, &result, 0), child);
-        ASSERT_TRUE(WIFEXITED(result));
-        EXPECT_EQ(WEXITSTATUS(result), 130);
-        EXPECT_EQ(ReadText(err), "vorn: user break\n");
+        const InterruptedRun run = RunAndInterrupt(VORN_TOOL_PATH, s_dir->Path("").string(),
+                                                   std::vector<std::string>(command.begin(), command.end()), err);
+        ASSERT_TRUE(run.listened);
+        ASSERT_TRUE(run.exited);
+        EXPECT_EQ(run.status, 130);
+        EXPECT_EQ(run.err, "vorn: user break\n");
     }
     for (const char* name : {"out.txt", "scan.state", "trace.txt"}) EXPECT_EQ(ReadText(folder / name), "old") << name;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
