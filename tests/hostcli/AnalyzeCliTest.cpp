@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/analysis/pass/BroadcastFile.h"
+#include "tests/support/BroadcastFile.h"
 #include "tests/support/InterruptedRun.h"
 #include "tests/support/MediaFiles.h"
 #include "tests/support/TempDir.h"
@@ -220,7 +220,7 @@ TEST_F(AnalyzeCli, ThumbnailsShowEachShotAndTheTimelineLinksThem) {
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json shots = nlohmann::json::parse(run.out)["shots"];
     ASSERT_GE(shots.size(), 8u);
-    // Greys of the generated parts (tests/analysis/pass/BroadcastFile.cpp), black 0.
+    // Greys of the generated parts (tests/support/BroadcastFile.cpp), black 0.
     const std::pair<double, int> parts[] = {{10, 70},  {20, 100}, {30, 130}, {32, 0},  {40, 180}, {48, 60}, {50, 0},
                                             {58, 150}, {66, 40},  {68, 0},   {78, 90}, {88, 120}, {98, 70}};
     size_t files = 0;

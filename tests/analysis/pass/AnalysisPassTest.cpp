@@ -14,7 +14,7 @@
 #include "analysis/pass/AnalysisPass.h"
 #include "host/Libraries.h"
 #include "platform/VornString.h"
-#include "tests/analysis/pass/BroadcastFile.h"
+#include "tests/support/BroadcastFile.h"
 #include "tests/support/MediaFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -24,21 +24,7 @@ namespace {
 using namespace vorn::analysis;
 using namespace VornMultiZodivEruverter;
 
-struct Recording {
-    const char* name;
-    const char* file;
-    const char* videoCodec;
-    const char* audioCodec;
-    const char* encoder;  // needed by the FFmpeg build
-    int frameSamples;     // of the audio encoder
-};
-
-void PrintTo(const Recording& recording, std::ostream* out) { *out << recording.name; }
-
-const Recording kRecordings[] = {
-    {"mpeg2_mp2", "broadcast.mpg", "-c:v mpeg2video -threads 1 -g 12 -b:v 600k", "-c:a mp2 -b:a 192k", "mpeg2video", 1152},
-    {"h264_aac", "broadcast.mp4", "-c:v libx264 -threads 1 -preset veryfast -g 50", "-c:a aac -b:a 128k", "libx264", 1024},
-};
+using Recording = BroadcastRecording;
 
 template <class Interface>
 struct Held {
@@ -118,11 +104,7 @@ class AnalysisPassTest : public ::testing::TestWithParam<Recording> {
 protected:
     static void SetUpTestSuite() {
         s_dir = new TempDir();
-        for (const Recording& recording : kRecordings) {
-            if (!HasEncoder(recording.encoder)) continue;
-            ASSERT_TRUE(Ffmpeg(BroadcastArguments(recording.videoCodec, recording.audioCodec, recording.frameSamples,
-                                                  s_dir->Path(recording.file).string())));
-        }
+        ASSERT_TRUE(WriteBroadcastRecordings(s_dir->Path("").string()));
         ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=f=440:r=44100:d=3 -c:a pcm_s16le " + s_dir->Path("tone.wav").string()));
     }
     static void TearDownTestSuite() {
@@ -477,7 +459,7 @@ TEST_P(AnalysisPassTest, RefusesWhatItCannotAnalyse) {
     EXPECT_EQ(AnalysisPass(PassServices(), PassOptions()).Run(m_path, nullptr, &result).status, PassStatus::Unavailable);
 }
 
-INSTANTIATE_TEST_SUITE_P(Recordings, AnalysisPassTest, ::testing::ValuesIn(kRecordings),
+INSTANTIATE_TEST_SUITE_P(Recordings, AnalysisPassTest, ::testing::ValuesIn(kBroadcastRecordings),
                          [](const ::testing::TestParamInfo<Recording>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "analysis/shots/ShotFeed.h"
 #include "analysis/stages/StageState.h"
 #include "host/Libraries.h"
-#include "tests/analysis/pass/BroadcastFile.h"
+#include "tests/support/BroadcastFile.h"
 #include "tests/support/MediaFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -108,31 +108,13 @@ void ExpectSameStages(const StageResults& a, const StageResults& b) {
     ExpectSame(a.breaks.programme, b.breaks.programme);
 }
 
-struct Recording {
-    const char* name;
-    const char* file;
-    const char* videoCodec;
-    const char* audioCodec;
-    const char* encoder;
-    int frameSamples;
-};
-
-void PrintTo(const Recording& recording, std::ostream* out) { *out << recording.name; }
-
-const Recording kRecordings[] = {
-    {"mpeg2_mp2", "broadcast.mpg", "-c:v mpeg2video -threads 1 -g 12 -b:v 600k", "-c:a mp2 -b:a 192k", "mpeg2video", 1152},
-    {"h264_aac", "broadcast.mp4", "-c:v libx264 -threads 1 -preset veryfast -g 50", "-c:a aac -b:a 128k", "libx264", 1024},
-};
+using Recording = BroadcastRecording;
 
 class AnalysisStagesTest : public ::testing::TestWithParam<Recording> {
 protected:
     static void SetUpTestSuite() {
         s_dir = new TempDir();
-        for (const Recording& recording : kRecordings) {
-            if (!HasEncoder(recording.encoder)) continue;
-            ASSERT_TRUE(Ffmpeg(BroadcastArguments(recording.videoCodec, recording.audioCodec, recording.frameSamples,
-                                                  s_dir->Path(recording.file).string())));
-        }
+        ASSERT_TRUE(WriteBroadcastRecordings(s_dir->Path("").string()));
     }
     static void TearDownTestSuite() {
         delete s_dir;
@@ -248,7 +230,7 @@ TEST_P(AnalysisStagesTest, TheStateFolderGivesTheStageListsAgain) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Recordings, AnalysisStagesTest, ::testing::ValuesIn(kRecordings),
+INSTANTIATE_TEST_SUITE_P(Recordings, AnalysisStagesTest, ::testing::ValuesIn(kBroadcastRecordings),
                          [](const ::testing::TestParamInfo<Recording>& info) { return std::string(info.param.name); });
 
 }  // namespace

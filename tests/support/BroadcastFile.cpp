@@ -1,6 +1,8 @@
-#include "tests/analysis/pass/BroadcastFile.h"
+#include "tests/support/BroadcastFile.h"
 
 #include <cstdio>
+
+#include "tests/support/MediaFiles.h"
 
 namespace VornTest {
 
@@ -46,6 +48,17 @@ std::string BroadcastArguments(const std::string& videoCodec, const std::string&
     graph += inputs + "concat=n=" + std::to_string(index) + ":v=1:a=1[v][joined];[joined]asetnsamples=n=" +
              std::to_string(frameSamples) + ":p=0[a]";
     return "-filter_complex \"" + graph + "\" -map \"[v]\" -map \"[a]\" " + videoCodec + " " + audioCodec + " " + path;
+}
+
+bool WriteBroadcastRecordings(const std::string& folder) {
+    for (const BroadcastRecording& recording : kBroadcastRecordings) {
+        if (!HasEncoder(recording.encoder)) continue;
+        const std::string path = folder + "/" + recording.file;
+        if (!Ffmpeg(BroadcastArguments(recording.videoCodec, recording.audioCodec, recording.frameSamples, path))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace VornTest
