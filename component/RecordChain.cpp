@@ -6,28 +6,61 @@
 
 namespace VornMultiZodivEruverter {
 
+namespace {
+
+constexpr size_t kAlignment = 8;
+constexpr size_t kFirstBlockNodes = 8;
+constexpr size_t kMaxBlockBytes = 64 * 1024;
+
+constexpr size_t RoundUp(size_t bytes) { return (bytes + kAlignment - 1) / kAlignment * kAlignment; }
+
+}  // namespace
+
 CRecordChain::CRecordChain(int32_t recordSize)
-    : m_head(nullptr), m_index(nullptr), m_tail(nullptr), m_count(0), m_recordSize(recordSize) {}
+    : m_head(nullptr), m_index(nullptr), m_tail(nullptr), m_count(0), m_recordSize(recordSize), m_blocks(nullptr),
+      m_blockFree(0), m_blockNodes(0) {}
 
 CRecordChain::~CRecordChain() { Clear(); }
 
 void CRecordChain::Clear() {
-    Node* node = m_head;
-    while (node) {
-        Node* next = node->next;
-        std::free(node);
-        node = next;
+    while (m_blocks) {
+        Block* previous = m_blocks->previous;
+        std::free(m_blocks);
+        m_blocks = previous;
     }
     std::free(m_index);
     m_head = m_tail = nullptr;
     m_index = nullptr;
     m_count = 0;
+    m_blockFree = 0;
+    m_blockNodes = 0;
+}
+
+CRecordChain::Node* CRecordChain::NewNode() {
+    const size_t header = RoundUp(sizeof(Block));
+    const size_t stride = RoundUp(sizeof(Node) + static_cast<size_t>(m_recordSize));
+    if (m_blockFree == 0) {
+        size_t nodes = m_blockNodes == 0 ? kFirstBlockNodes : m_blockNodes * 2;
+        const size_t most = (kMaxBlockBytes - header) / stride;
+        if (nodes > most) nodes = most > 0 ? most : 1;
+        if (nodes > (std::numeric_limits<size_t>::max() - header) / stride) return nullptr;
+        auto* block = static_cast<Block*>(std::malloc(header + nodes * stride));
+        if (!block) return nullptr;
+        block->previous = m_blocks;
+        m_blocks = block;
+        m_blockNodes = nodes;
+        m_blockFree = nodes;
+    }
+    uint8_t* first = reinterpret_cast<uint8_t*>(m_blocks) + header;
+    Node* node = reinterpret_cast<Node*>(first + (m_blockNodes - m_blockFree) * stride);
+    --m_blockFree;
+    return node;
 }
 
 bool CRecordChain::Append(const void* record, int32_t size) {
     if (!record || size != m_recordSize || size < 0 || m_index) return false;
     if (m_count == std::numeric_limits<int32_t>::max()) return false;
-    auto* node = static_cast<Node*>(std::malloc(sizeof(Node) + static_cast<size_t>(size)));
+    Node* node = NewNode();
     if (!node) return false;
     node->next = nullptr;
     std::memcpy(node->Record(), record, static_cast<size_t>(size));

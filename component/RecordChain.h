@@ -2,9 +2,15 @@
 // owned fixed-size record copies that grows by appending and can build an
 // index for access by position. Every access states the record size it
 // expects; a mismatch is refused.
+//
+// The nodes are carved out of blocks that the chain owns (each block twice
+// the size of the last, up to 64 KiB), not allocated one by one: a record of
+// a few bytes then takes its size and the link, not an allocation of its own
+// with the allocator's header and rounding. Records stay 8-byte aligned.
 #ifndef VORN_COMPONENT_RECORDCHAIN_H
 #define VORN_COMPONENT_RECORDCHAIN_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace VornMultiZodivEruverter {
@@ -41,20 +47,31 @@ public:
     }
 
 private:
-    // The record bytes follow the node in the same allocation.
-    struct Node {
+    // The record bytes follow the node (8-byte aligned on every target).
+    struct alignas(8) Node {
         Node* next;
         uint8_t* Record() { return reinterpret_cast<uint8_t*>(this + 1); }
         const uint8_t* Record() const { return reinterpret_cast<const uint8_t*>(this + 1); }
     };
 
+    // A block of nodes; they follow its header.
+    struct Block {
+        Block* previous;
+    };
+
     Node* NodeAt(int32_t position) const;
+    // Room for one more node: from the current block, or a new one; null
+    // when the allocation fails.
+    Node* NewNode();
 
     Node* m_head;
     Node** m_index;
     Node* m_tail;
     int32_t m_count;
     int32_t m_recordSize;
+    Block* m_blocks;           // the newest block, null when none
+    std::size_t m_blockFree;   // nodes left in the newest block
+    std::size_t m_blockNodes;  // nodes the newest block holds
 };
 
 }  // namespace VornMultiZodivEruverter

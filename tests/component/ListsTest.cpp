@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "component/DataList.h"
@@ -108,6 +109,38 @@ TYPED_TEST(RecordLists, OneRecordListIndexedOrNot) {
     EXPECT_TRUE(this->list->GetAt(0, &out, sizeof out));
     EXPECT_EQ(out.time, 0);
     EXPECT_FALSE(this->list->GetAt(1, &out, sizeof out));
+}
+
+// Long lists span many storage blocks: order, lookup, alignment and a
+// refill after Clear must not depend on where a block ends.
+TYPED_TEST(RecordLists, LongListKeepsOrderAcrossBlocks) {
+    constexpr int kCount = 20000;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        this->Fill(kCount);
+        int64_t expected = 0;
+        bool aligned = true;
+        this->list->Records().ForEach([&](const uint8_t* bytes) {
+            aligned = aligned && reinterpret_cast<uintptr_t>(bytes) % 8 == 0;
+            Record r{};
+            std::memcpy(&r, bytes, sizeof r);
+            EXPECT_EQ(r.time, expected++);
+        });
+        EXPECT_EQ(expected, kCount);
+        EXPECT_TRUE(aligned);
+        for (bool indexed : {false, true}) {
+            if (indexed) {
+                ASSERT_TRUE(this->list->BuildIndex());
+            }
+            for (int i : {0, 7, 8, 9, 4095, 4096, kCount - 1}) {
+                Record out{};
+                ASSERT_TRUE(this->list->GetAt(i, &out, sizeof out));
+                EXPECT_EQ(out.time, i);
+            }
+        }
+        this->list->Clear();
+        EXPECT_EQ(this->list->GetCount(), 0);
+    }
 }
 
 TEST(VornList, SetAtReplacesInPlace) {
