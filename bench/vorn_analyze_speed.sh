@@ -39,19 +39,29 @@ generate "$h264" $((minutes * 60)) "-c:v libx264 -preset veryfast -g 50" "-c:a a
 
 
 echo "load before: $(uptime)"
+# Beside `vorn analyze`, each round times the same pass without the stages
+# (--raw) and the content finder alone in the audio-video framework (`vorn
+# find --framework av`): the finder reads the whole audio before its first
+# picture, so no pass that feeds it from one decoding of each stream, with
+# the pictures in a bounded queue, can end before the audio decoding plus
+# the video decoding that follows it; the finder's line shows that floor.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 for file in "$mpeg2" "$h264"; do
-  reference="" tool=""
+  reference="" tool="" raw="" finder=""
   for ((round = 0; round < rounds; ++round)); do
     reference+="$(seconds ffmpeg -nostdin -threads 0 -i "$file" -f null -) "
     tool+="$(seconds "$vorn" analyze "$file" --quiet --format json) "
+    raw+="$(seconds "$vorn" analyze "$file" --quiet --raw --format json) "
+    finder+="$(seconds "$vorn" find "$file" --framework av --quiet --format json) "
   done
-  r=$(median "$reference")
-  t=$(median "$tool")
-  if [[ $r == failed || $t == failed ]]; then
-    printf "%-22s ffmpeg %s, vorn analyze %s\n" "$(basename "$file")" "$r" "$t"
+  r=$(median "$reference") t=$(median "$tool") w=$(median "$raw") f=$(median "$finder")
+  if [[ "$r $t $w $f" == *failed* ]]; then
+    printf "%-22s ffmpeg %s, vorn analyze %s, --raw %s, find --framework av %s\n" "$(basename "$file")" "$r" "$t" "$w" "$f"
   else
-    printf "%-22s ffmpeg -f null %7.2f s  vorn analyze %7.2f s  ratio %.2f (limit 1.10)\n" "$(basename "$file")" \
-      "$r" "$t" "$(awk -v a="$t" -v b="$r" 'BEGIN { print a / b }')"
+    printf "%-22s ffmpeg -f null %6.2f s  vorn analyze %6.2f s  ratio %s (limit 1.10)\n" "$(basename "$file")" \
+      "$r" "$t" "$(ratio "$t" "$r")"
+    printf "%-22s %24s analyze --raw %6.2f s  ratio %s;  find --framework av %6.2f s  ratio %s\n" "" "" \
+      "$w" "$(ratio "$w" "$r")" "$f" "$(ratio "$f" "$r")"
   fi
 done
 echo "load after: $(uptime)"
@@ -70,5 +80,6 @@ if [ "${LONG_MINUTES:-60}" != 0 ]; then
       "$short" "$minutes" "$long" "$long_minutes" \
       "$(awk -v a="$short" -v b="$long" -v m="$minutes" -v l="$long_minutes" 'BEGIN { print (b - a) * 60 / (l - m) }')"
   done
+  printf "peak resident memory of analyze %6s MB (%d min of H.264)\n" "$(peak_mb analyze "$h264")" "$minutes"
   echo "limit for analyze: below 150 MB"
 fi
