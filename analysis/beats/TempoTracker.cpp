@@ -26,6 +26,14 @@ constexpr int kCombMultiples = 4;
 constexpr int kMinMultiples = 2;
 // The largest lag used is at most this share of a window.
 constexpr double kMaxLagShare = 0.6;
+// A pulse counts as evenly struck when its weaker alternate beats carry at
+// least this share of the onset of its stronger ones.
+constexpr double kEvenPulse = 0.5;
+// Salience taken off the octaves of a pulse slower than half its tatum.
+constexpr double kSlowOctavePenalty = 0.45;
+// Tatums are looked for up to this many bins beyond twice the fastest tempo,
+// so that a pulse just beyond the range is still seen as the tatum of its half.
+constexpr int kTatumSlackBins = 10;
 // Tempo grid: 70 bins per octave (neighbours 1 % apart).
 constexpr int kBinsPerOctave = 70;
 const double kTempoBinRatio = std::pow(2.0, 1.0 / kBinsPerOctave);
@@ -125,6 +133,92 @@ std::vector<float> BoxFilter(const std::vector<float>& in, size_t half) {
     return out;
 }
 
+// The envelope of a window summed by phase within the periods of a run of
+// tempo bins, one sum per frame of the period. Phases count from the
+// envelope's first frame, so the window slides by adding the frames that
+// enter and taking off those that leave.
+class PhaseProfiles {
+public:
+    // Bins [firstBin, lastBin) over minBpm, at `rate` frames per second.
+    PhaseProfiles(double rate, double minBpm, int firstBin, int lastBin) : m_firstBin(firstBin) {
+        for (int b = firstBin; b < lastBin; ++b) {
+            Level level;
+            level.period = 60.0 * rate / (minBpm * std::pow(kTempoBinRatio, b));
+            const size_t n = std::max<size_t>(1, static_cast<size_t>(std::lround(level.period)));
+            level.scale = static_cast<double>(n) / level.period;
+            level.sum.assign(n, 0.0);
+            level.count.assign(n, 0);
+            m_levels.push_back(std::move(level));
+        }
+    }
+
+    // Moves the window to [first, last); neither edge may move back.
+    void Slide(const std::vector<float>& x, size_t first, size_t last) {
+        for (Level& level : m_levels) {
+            for (size_t i = m_last; i < last; ++i) {
+                const size_t k = level.Bin(level.headPhase);
+                level.sum[k] += x[i];
+                ++level.count[k];
+                level.Step(level.headPhase);
+            }
+            for (size_t i = m_first; i < first; ++i) {
+                const size_t k = level.Bin(level.tailPhase);
+                level.sum[k] -= x[i];
+                --level.count[k];
+                level.Step(level.tailPhase);
+            }
+        }
+        m_first = first;
+        m_last = last;
+    }
+
+    // How evenly the pulse of bin b is struck: the mean onset at its every
+    // other beat against that at the beats between, taken from the profile
+    // of its half tempo (bin b - kBinsPerOctave, which must be held) at the
+    // phase where its own profile peaks. 1: every beat alike; 0: every other
+    // beat empty, so that the pulse is a subdivision of its half tempo.
+    double Evenness(int b) const {
+        const Level& fast = m_levels[static_cast<size_t>(b - m_firstBin)];
+        const Level& slow = m_levels[static_cast<size_t>(b - kBinsPerOctave - m_firstBin)];
+        size_t peak = 0;
+        for (size_t k = 1; k < fast.sum.size(); ++k) {
+            if (fast.Mean(k) > fast.Mean(peak)) peak = k;
+        }
+        const double phase = (static_cast<double>(peak) + 0.5) / fast.scale;
+        const long n = static_cast<long>(slow.sum.size());
+        auto at = [&](double t) {
+            const long k = static_cast<long>(std::floor(t * slow.scale));
+            double best = 0.0;
+            for (long d = -1; d <= 1; ++d) best = std::max(best, slow.Mean(static_cast<size_t>(((k + d) % n + n) % n)));
+            return best;
+        };
+        const double a = at(phase);
+        const double c = at(phase + fast.period);
+        const double high = std::max(a, c);
+        return high > 0.0 ? std::min(a, c) / high : 0.0;
+    }
+
+private:
+    struct Level {
+        double period = 0.0;  // frames
+        double scale = 0.0;   // profile bins per frame
+        std::vector<double> sum;
+        std::vector<int> count;
+        double headPhase = 0.0;  // of the frame that enters next
+        double tailPhase = 0.0;  // of the frame that leaves next
+        size_t Bin(double phase) const { return std::min(sum.size() - 1, static_cast<size_t>(phase * scale)); }
+        void Step(double& phase) const {
+            phase += 1.0;
+            if (phase >= period) phase -= period;
+        }
+        double Mean(size_t k) const { return count[k] > 0 ? sum[k] / count[k] : 0.0; }
+    };
+    int m_firstBin = 0;
+    std::vector<Level> m_levels;
+    size_t m_first = 0;
+    size_t m_last = 0;
+};
+
 // Salience of every tempo bin in every window (rows: windows).
 struct Tempogram {
     double rate = 0.0;          // frames per second of the tempo analysis
@@ -170,11 +264,20 @@ Tempogram MakeTempogram(const std::vector<float>& onset, const OnsetFeatures& fe
     gram.salience.assign(windows, std::vector<float>(gram.bpm.size(), 0.0f));
     gram.silent.assign(windows, true);
     std::vector<double> extended(gram.bpm.size() + 2 * kFoldOctaves * kBinsPerOctave);
+    // Tatums are looked for from the slowest tempo to a little beyond twice
+    // the fastest (bins over tempoMinBpm, exclusive); the profiles start an
+    // octave lower.
+    const int bins = static_cast<int>(gram.bpm.size());
+    const int top = bins + kBinsPerOctave + kTatumSlackBins;
+    PhaseProfiles profiles(gram.rate, options.tempoMinBpm, -kBinsPerOctave, top);
+    std::vector<double> even(static_cast<size_t>(top));
+    std::vector<bool> tooSlow(gram.bpm.size());
     for (size_t j = 0; j < windows; ++j) {
         const size_t centre = j * step + step / 2;
         const size_t first = centre > window / 2 ? centre - window / 2 : 0;
         const size_t last = std::min(reduced.size(), first + window);
         const size_t length = last - first;
+        profiles.Slide(reduced, first, last);
         {
             const size_t a = first * kTempoDecimation;
             const size_t b = std::min(features.levelDb.size(), last * kTempoDecimation);
@@ -219,14 +322,32 @@ Tempogram MakeTempogram(const std::vector<float>& onset, const OnsetFeatures& fe
             }
             return count >= kMinMultiples ? (on - options.subdivisionPenalty * off) / count : 0.0;
         };
-        const int bins = static_cast<int>(gram.bpm.size());
         const int reach = kFoldOctaves * kBinsPerOctave;
         for (int b = -reach; b < bins + reach; ++b) extended[static_cast<size_t>(b + reach)] = salience(options.tempoMinBpm * std::pow(kTempoBinRatio, b));
+        // The fastest evenly struck pulse of each octave class is its tatum;
+        // a beat spans one or two tatums, so the octaves slower than half the
+        // tatum lose salience. This keeps syncopated patterns (kicks on the
+        // off-beats, nothing on the third beat) from their half tempo, whose
+        // comb gains from the bar's repetition.
+        for (int e = 0; e < top; ++e) even[static_cast<size_t>(e)] = profiles.Evenness(e);
+        std::fill(tooSlow.begin(), tooSlow.end(), false);
+        for (int r = 0; r < kBinsPerOctave && r < bins; ++r) {
+            int tatum = -1;
+            for (int e = r + ((top - 1 - r) / kBinsPerOctave) * kBinsPerOctave; e >= 0; e -= kBinsPerOctave) {
+                if (even[static_cast<size_t>(e)] >= kEvenPulse) {
+                    tatum = e;
+                    break;
+                }
+            }
+            if (tatum < 0) continue;
+            for (int b = r; b < tatum - kBinsPerOctave && b < bins; b += kBinsPerOctave) tooSlow[static_cast<size_t>(b)] = true;
+        }
         // A tempo scores the mean of its own salience and the best of its octaves.
         for (int b = 0; b < bins; ++b) {
             double best = -1.0;
             for (int k = -kFoldOctaves; k <= kFoldOctaves; ++k) best = std::max(best, extended[static_cast<size_t>(b + reach + k * kBinsPerOctave)]);
-            gram.salience[j][static_cast<size_t>(b)] = static_cast<float>(0.5 * (best + extended[static_cast<size_t>(b + reach)]));
+            const double own = extended[static_cast<size_t>(b + reach)] - (tooSlow[static_cast<size_t>(b)] ? kSlowOctavePenalty : 0.0);
+            gram.salience[j][static_cast<size_t>(b)] = static_cast<float>(0.5 * (best + own));
         }
     }
     return gram;
