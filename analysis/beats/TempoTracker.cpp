@@ -75,19 +75,19 @@ size_t NextPowerOfTwo(size_t n) {
 // the detector's beats added; scaled to unit standard deviation.
 std::vector<float> OnsetEnvelope(const OnsetFeatures& features, const BeatOptions& options,
                                  const DetectorResult* detector) {
-    const size_t n = features.flux.size();
+    const size_t n = features.Size();
     // A frame is silent when no frame within kSilenceReachSeconds is loud:
     // the onset of a hit after silence shows in frames centred before it.
     const size_t silenceReach = static_cast<size_t>(std::lround(kSilenceReachSeconds * features.frameRate));
     std::vector<bool> silent(n, true);
     for (size_t i = 0; i < n; ++i) {
-        if (features.levelDb[i] < options.silenceDb) continue;
+        if (features.LevelDb(i) < options.silenceDb) continue;
         const size_t a = i > silenceReach ? i - silenceReach : 0;
         const size_t b = std::min(n, i + silenceReach + 1);
         for (size_t k = a; k < b; ++k) silent[k] = false;
     }
     std::vector<double> prefix(n + 1, 0.0);
-    for (size_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + (silent[i] ? 0.0 : features.flux[i]);
+    for (size_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + (silent[i] ? 0.0 : features.FluxDb(i));
     const size_t half = static_cast<size_t>(std::lround(0.5 * kOnsetMeanSeconds * features.frameRate));
     std::vector<float> onset(n, 0.0f);
     for (size_t i = 0; i < n; ++i) {
@@ -95,7 +95,7 @@ std::vector<float> OnsetEnvelope(const OnsetFeatures& features, const BeatOption
         const size_t first = i > half ? i - half : 0;
         const size_t last = std::min(n, i + half + 1);
         const double mean = (prefix[last] - prefix[first]) / static_cast<double>(last - first);
-        onset[i] = static_cast<float>(std::max(0.0, features.flux[i] - mean));
+        onset[i] = static_cast<float>(std::max(0.0, features.FluxDb(i) - mean));
     }
     if (detector && options.detectorWeight > 0.0 && !detector->beats.empty()) {
         const float added = static_cast<float>(options.detectorWeight * Quantile(onset, kDetectorOnsetQuantile));
@@ -257,9 +257,9 @@ Tempogram MakeTempogram(const std::vector<float>& onset, const OnsetFeatures& fe
     std::vector<double> normalised(window);
     // levels in power, to find silent windows
     const double silencePower = std::pow(10.0, options.silenceDb / 10.0);
-    std::vector<double> powerPrefix(features.levelDb.size() + 1, 0.0);
-    for (size_t i = 0; i < features.levelDb.size(); ++i)
-        powerPrefix[i + 1] = powerPrefix[i] + std::pow(10.0, features.levelDb[i] / 10.0);
+    std::vector<double> powerPrefix(features.Size() + 1, 0.0);
+    for (size_t i = 0; i < features.Size(); ++i)
+        powerPrefix[i + 1] = powerPrefix[i] + std::pow(10.0, features.LevelDb(i) / 10.0);
 
     gram.salience.assign(windows, std::vector<float>(gram.bpm.size(), 0.0f));
     gram.silent.assign(windows, true);
@@ -280,7 +280,7 @@ Tempogram MakeTempogram(const std::vector<float>& onset, const OnsetFeatures& fe
         profiles.Slide(reduced, first, last);
         {
             const size_t a = first * kTempoDecimation;
-            const size_t b = std::min(features.levelDb.size(), last * kTempoDecimation);
+            const size_t b = std::min(features.Size(), last * kTempoDecimation);
             if (b <= a) continue;
             if ((powerPrefix[b] - powerPrefix[a]) / static_cast<double>(b - a) < silencePower) continue;
         }
@@ -585,7 +585,7 @@ TempoTracker::TempoTracker(const BeatOptions& options) : m_options(options) {
 
 BeatResult TempoTracker::Track(const OnsetFeatures& features, const DetectorResult* detector) const {
     BeatResult result;
-    if (features.flux.empty() || features.levelDb.size() != features.flux.size() || !(features.frameRate > 0.0))
+    if (features.flux.empty() || features.level.size() != features.flux.size() || !(features.frameRate > 0.0))
         return result;
     const std::vector<float> onset = OnsetEnvelope(features, m_options, detector);
     const Tempogram gram = MakeTempogram(onset, features, m_options);
