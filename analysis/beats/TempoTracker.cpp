@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 
@@ -86,15 +87,19 @@ std::vector<float> OnsetEnvelope(const OnsetFeatures& features, const BeatOption
         const size_t b = std::min(n, i + silenceReach + 1);
         for (size_t k = a; k < b; ++k) silent[k] = false;
     }
-    std::vector<double> prefix(n + 1, 0.0);
-    for (size_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + (silent[i] ? 0.0 : features.FluxDb(i));
     const size_t half = static_cast<size_t>(std::lround(0.5 * kOnsetMeanSeconds * features.frameRate));
+    auto flux = [&](size_t i) { return silent[i] ? 0.0 : static_cast<double>(features.FluxDb(i)); };
     std::vector<float> onset(n, 0.0f);
+    double sum = 0.0;  // of the flux of frames [lo, hi)
+    size_t lo = 0;
+    size_t hi = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (silent[i]) continue;
         const size_t first = i > half ? i - half : 0;
         const size_t last = std::min(n, i + half + 1);
-        const double mean = (prefix[last] - prefix[first]) / static_cast<double>(last - first);
+        for (; hi < last; ++hi) sum += flux(hi);
+        for (; lo < first; ++lo) sum -= flux(lo);
+        if (silent[i]) continue;
+        const double mean = sum / static_cast<double>(last - first);
         onset[i] = static_cast<float>(std::max(0.0, features.FluxDb(i) - mean));
     }
     if (detector && options.detectorWeight > 0.0 && !detector->beats.empty()) {
@@ -106,7 +111,7 @@ std::vector<float> OnsetEnvelope(const OnsetFeatures& features, const BeatOption
                 onset[static_cast<size_t>(index)] += added;
         }
     }
-    double sum = 0.0;
+    sum = 0.0;
     double squares = 0.0;
     for (float v : onset) {
         sum += v;
@@ -120,17 +125,40 @@ std::vector<float> OnsetEnvelope(const OnsetFeatures& features, const BeatOption
     return onset;
 }
 
-// Centred moving average over 2 half + 1 values (fewer at the ends).
-std::vector<float> BoxFilter(const std::vector<float>& in, size_t half) {
-    std::vector<double> prefix(in.size() + 1, 0.0);
-    for (size_t i = 0; i < in.size(); ++i) prefix[i + 1] = prefix[i] + in[i];
-    std::vector<float> out(in.size());
-    for (size_t i = 0; i < in.size(); ++i) {
+// Centred moving average over 2 half + 1 values (fewer at the ends), in
+// place: the values in the average are kept in a ring.
+void BoxFilter(std::vector<float>& x, size_t half) {
+    const size_t n = x.size();
+    std::vector<float> ring(2 * half + 1);
+    double sum = 0.0;  // of the input values [lo, hi)
+    size_t lo = 0;
+    size_t hi = 0;
+    for (size_t i = 0; i < n; ++i) {
         const size_t a = i > half ? i - half : 0;
-        const size_t b = std::min(in.size(), i + half + 1);
-        out[i] = static_cast<float>((prefix[b] - prefix[a]) / static_cast<double>(b - a));
+        const size_t b = std::min(n, i + half + 1);
+        // the value leaving shares its slot with the one entering
+        for (; lo < a; ++lo) sum -= ring[lo % ring.size()];
+        for (; hi < b; ++hi) {
+            ring[hi % ring.size()] = x[hi];
+            sum += x[hi];
+        }
+        x[i] = static_cast<float>(sum / static_cast<double>(b - a));
     }
-    return out;
+}
+
+// The onset smoothed for the tempo analysis, kTempoDecimation frames summed
+// into one.
+std::vector<float> TempoEnvelope(const std::vector<float>& onset, double frameRate) {
+    std::vector<float> smooth = onset;
+    const size_t half = static_cast<size_t>(std::lround(kTempoSmoothingSeconds * frameRate));
+    for (int pass = 0; pass < 2; ++pass) BoxFilter(smooth, half);
+    std::vector<float> reduced(onset.size() / kTempoDecimation);
+    for (size_t i = 0; i < reduced.size(); ++i) {
+        float sum = 0.0f;
+        for (int k = 0; k < kTempoDecimation; ++k) sum += smooth[i * kTempoDecimation + k];
+        reduced[i] = sum;
+    }
+    return reduced;
 }
 
 // The envelope of a window summed by phase within the periods of a run of
@@ -231,15 +259,7 @@ struct Tempogram {
 Tempogram MakeTempogram(const std::vector<float>& onset, const OnsetFeatures& features, const BeatOptions& options) {
     Tempogram gram;
     gram.rate = features.frameRate / kTempoDecimation;
-    std::vector<float> smooth = onset;
-    const size_t half = static_cast<size_t>(std::lround(kTempoSmoothingSeconds * features.frameRate));
-    for (int pass = 0; pass < 2; ++pass) smooth = BoxFilter(smooth, half);
-    std::vector<float> reduced(onset.size() / kTempoDecimation);
-    for (size_t i = 0; i < reduced.size(); ++i) {
-        float sum = 0.0f;
-        for (int k = 0; k < kTempoDecimation; ++k) sum += smooth[i * kTempoDecimation + k];
-        reduced[i] = sum;
-    }
+    const std::vector<float> reduced = TempoEnvelope(onset, features.frameRate);
     for (int b = 0; options.tempoMinBpm * std::pow(kTempoBinRatio, b) <= options.tempoMaxBpm * 1.0001; ++b)
         gram.bpm.push_back(options.tempoMinBpm * std::pow(kTempoBinRatio, b));
     // The window holds every lag of the slowest tempo's comb.
@@ -257,9 +277,10 @@ Tempogram MakeTempogram(const std::vector<float>& onset, const OnsetFeatures& fe
     std::vector<double> normalised(window);
     // levels in power, to find silent windows
     const double silencePower = std::pow(10.0, options.silenceDb / 10.0);
-    std::vector<double> powerPrefix(features.Size() + 1, 0.0);
-    for (size_t i = 0; i < features.Size(); ++i)
-        powerPrefix[i + 1] = powerPrefix[i] + std::pow(10.0, features.LevelDb(i) / 10.0);
+    auto power = [&](size_t i) { return std::pow(10.0, features.LevelDb(i) / 10.0); };
+    double windowPower = 0.0;  // summed over the frames [powerFirst, powerLast)
+    size_t powerFirst = 0;
+    size_t powerLast = 0;
 
     gram.salience.assign(windows, std::vector<float>(gram.bpm.size(), 0.0f));
     gram.silent.assign(windows, true);
@@ -281,8 +302,10 @@ Tempogram MakeTempogram(const std::vector<float>& onset, const OnsetFeatures& fe
         {
             const size_t a = first * kTempoDecimation;
             const size_t b = std::min(features.Size(), last * kTempoDecimation);
+            for (; powerLast < b; ++powerLast) windowPower += power(powerLast);
+            for (; powerFirst < a; ++powerFirst) windowPower -= power(powerFirst);
             if (b <= a) continue;
-            if ((powerPrefix[b] - powerPrefix[a]) / static_cast<double>(b - a) < silencePower) continue;
+            if (windowPower / static_cast<double>(b - a) < silencePower) continue;
         }
         double mean = 0.0;
         for (size_t i = first; i < last; ++i) mean += reduced[i];
@@ -437,44 +460,80 @@ struct Passage {
     size_t lastWindow = 0;  // inclusive
 };
 
+// The period, in envelope frames, at each frame of a passage: linear
+// between the refined tempi of its windows' centres.
+class PassagePeriod {
+public:
+    PassagePeriod(const Tempogram& gram, const std::vector<size_t>& path, const Passage& passage, double fps)
+        : m_stepFrames(static_cast<double>(gram.stepFrames)), m_firstWindow(passage.firstWindow),
+          m_lastWindow(passage.lastWindow), m_fps(fps) {
+        for (size_t j = passage.firstWindow; j <= passage.lastWindow; ++j) m_bpm.push_back(RefinedBpm(gram, j, path[j]));
+    }
+    double operator()(size_t i) const {
+        const double position = (static_cast<double>(i) + 0.5) / m_stepFrames - 0.5;
+        const double clamped = std::clamp(position, static_cast<double>(m_firstWindow), static_cast<double>(m_lastWindow));
+        const size_t j = static_cast<size_t>(clamped);
+        const size_t k = std::min(j + 1, m_lastWindow);
+        const double f = clamped - static_cast<double>(j);
+        const double bpm = (1.0 - f) * m_bpm[j - m_firstWindow] + f * m_bpm[k - m_firstWindow];
+        return 60.0 * m_fps / bpm;
+    }
+    double Longest() const { return 60.0 * m_fps / *std::min_element(m_bpm.begin(), m_bpm.end()); }
+
+private:
+    double m_stepFrames;
+    size_t m_firstWindow;
+    size_t m_lastWindow;
+    double m_fps;
+    std::vector<double> m_bpm;
+};
+
 // Beats of one passage (envelope frames [first, last)) by dynamic programming
-// over the onset envelope with the passage's period per frame.
-std::vector<size_t> PassageBeats(const std::vector<float>& onset, const std::vector<double>& period, size_t first,
-                                 size_t last, double tightness) {
+// over the onset envelope with the passage's period per frame. The scores
+// within the longest interval are kept in a ring; each frame keeps the
+// interval back to its predecessor (Offset: wide enough for it; 0 where a
+// chain starts).
+template <typename Offset>
+std::vector<size_t> PassageBeats(const std::vector<float>& onset, const PassagePeriod& period, size_t first, size_t last,
+                                 double tightness) {
     const size_t n = last - first;
-    std::vector<double> score(n, 0.0);
-    std::vector<long> back(n, -1);
+    if (n == 0) return {};
+    std::vector<double> score(static_cast<size_t>(std::ceil(kLongestInterval * period.Longest())) + 2, 0.0);
+    const size_t ring = score.size();
+    std::vector<Offset> back(n, 0);
     for (size_t i = 0; i < n; ++i) {
-        const double p = period[first + i];
+        const double p = period(first + i);
         const size_t shortest = static_cast<size_t>(std::max(1.0, std::floor(kShortestInterval * p)));
-        const size_t longest = static_cast<size_t>(std::ceil(kLongestInterval * p));
+        const size_t longest = std::min(ring - 1, static_cast<size_t>(std::ceil(kLongestInterval * p)));
         double best = 0.0;
-        long bestFrom = -1;
+        size_t bestTau = 0;
         const double logP = std::log(p);
         for (size_t tau = shortest; tau <= longest && tau <= i; ++tau) {
             const double d = std::log(static_cast<double>(tau)) - logP;
-            const double value = score[i - tau] - tightness * d * d;
-            if (bestFrom < 0 || value > best) {
+            const double value = score[(i - tau) % ring] - tightness * d * d;
+            if (bestTau == 0 || value > best) {
                 best = value;
-                bestFrom = static_cast<long>(i - tau);
+                bestTau = tau;
             }
         }
         // a chain starts afresh rather than carry a loss
-        if (bestFrom >= 0 && best > 0.0) {
-            score[i] = onset[first + i] + best;
-            back[i] = bestFrom;
+        if (bestTau > 0 && best > 0.0) {
+            score[i % ring] = onset[first + i] + best;
+            back[i] = static_cast<Offset>(bestTau);
         } else {
-            score[i] = onset[first + i];
+            score[i % ring] = onset[first + i];
         }
     }
-    if (n == 0) return {};
-    const size_t tail = static_cast<size_t>(std::ceil(period[last - 1]));
+    const size_t tail = std::min(ring - 1, static_cast<size_t>(std::ceil(period(last - 1))));
     size_t end = n - 1;
     for (size_t i = n > tail ? n - tail : 0; i < n; ++i) {
-        if (score[i] > score[end]) end = i;
+        if (score[i % ring] > score[end % ring]) end = i;
     }
     std::vector<size_t> beats;
-    for (long i = static_cast<long>(end); i >= 0; i = back[static_cast<size_t>(i)]) beats.push_back(first + static_cast<size_t>(i));
+    for (size_t i = end;; i -= back[i]) {
+        beats.push_back(first + i);
+        if (back[i] == 0) break;
+    }
     std::reverse(beats.begin(), beats.end());
     return beats;
 }
@@ -601,22 +660,14 @@ BeatResult TempoTracker::Track(const OnsetFeatures& features, const DetectorResu
         else passages.back().lastWindow = j;
     }
     const size_t reach = static_cast<size_t>(std::lround(kSupportSeconds * fps));
-    std::vector<double> period(onset.size(), 0.0);
     for (const Passage& passage : passages) {
         const size_t first = passage.firstWindow * gram.stepFrames;
         const size_t last = std::min(onset.size(), (passage.lastWindow + 1) * gram.stepFrames);
         if (static_cast<double>(last - first) < m_options.minSteadySeconds * fps) continue;
-        // period per envelope frame, linear between window centres
-        for (size_t i = first; i < last; ++i) {
-            const double position = (static_cast<double>(i) + 0.5) / static_cast<double>(gram.stepFrames) - 0.5;
-            const double clamped = std::clamp(position, static_cast<double>(passage.firstWindow), static_cast<double>(passage.lastWindow));
-            const size_t j = static_cast<size_t>(clamped);
-            const size_t k = std::min(j + 1, passage.lastWindow);
-            const double f = clamped - static_cast<double>(j);
-            const double bpm = (1.0 - f) * RefinedBpm(gram, j, path[j]) + f * RefinedBpm(gram, k, path[k]);
-            period[i] = 60.0 * fps / bpm;
-        }
-        std::vector<size_t> beats = PassageBeats(onset, period, first, last, m_options.tightness);
+        const PassagePeriod period(gram, path, passage, fps);
+        const bool narrow = kLongestInterval * period.Longest() + 2.0 < 65535.0;
+        const std::vector<size_t> beats = narrow ? PassageBeats<uint16_t>(onset, period, first, last, m_options.tightness)
+                                                 : PassageBeats<uint32_t>(onset, period, first, last, m_options.tightness);
         if (beats.size() < kEdgeRun) continue;
         std::vector<float> support(beats.size());
         for (size_t i = 0; i < beats.size(); ++i) support[i] = Support(onset, beats[i], reach);
@@ -628,7 +679,7 @@ BeatResult TempoTracker::Track(const OnsetFeatures& features, const DetectorResu
         // of the first or last two intervals)
         auto offPeriod = [&](size_t a, size_t b) {
             const double interval = static_cast<double>(beats[b] - beats[a]);
-            return std::fabs(interval / period[beats[b]] - 1.0) > kEdgeIntervalTolerance;
+            return std::fabs(interval / period(beats[b]) - 1.0) > kEdgeIntervalTolerance;
         };
         while (begin + 2 < end && (offPeriod(begin, begin + 1) || offPeriod(begin + 1, begin + 2))) ++begin;
         while (end > begin + 2 && (offPeriod(end - 2, end - 1) || offPeriod(end - 3, end - 2))) --end;
