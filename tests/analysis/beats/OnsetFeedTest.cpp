@@ -95,5 +95,16 @@ TEST(OnsetFeedTest, CountsAGapBetweenBlocksAsSilence) {
     EXPECT_LT(f.LevelDb(static_cast<size_t>(2.0 * f.frameRate)), -100.0f);
 }
 
+TEST(OnsetFeedTest, KeepsAtMostThreeMegabytesAnHourOf48kHzStereo) {
+    // an hour between two blocks counts as silence and makes frames as audio does
+    const Pcm pcm = Silence(0.1, 48000, 2);
+    OnsetFeed feed{BeatOptions{}};
+    ASSERT_TRUE(feed.Add(BlockOf(pcm)));
+    ASSERT_TRUE(feed.Add(BlockOf(pcm, FromSeconds(3600.0))));
+    const OnsetFeatures& f = feed.Features();
+    EXPECT_NEAR(static_cast<double>(f.Size()) / f.frameRate, 3600.1, 0.1);
+    EXPECT_LE(f.RetainedBytes(), 3u * 1024 * 1024);
+}
+
 }  // namespace
 }  // namespace vorn::analysis::beats
