@@ -247,13 +247,21 @@ private:
     size_t m_last = 0;
 };
 
-// Salience of every tempo bin in every window (rows: windows).
+// Salience of every tempo bin in every window (rows: windows), in fixed
+// point (kSalienceStep), which halves the largest store of the decision.
 struct Tempogram {
+    static constexpr double kSalienceStep = 1.0 / 8192.0;  // from -4 to 4
+
     double rate = 0.0;          // frames per second of the tempo analysis
     size_t stepFrames = 0;      // envelope frames between window centres
     std::vector<double> bpm;    // tempo of each bin
-    std::vector<std::vector<float>> salience;
+    std::vector<std::vector<int16_t>> salience;
     std::vector<bool> silent;
+
+    double Salience(size_t j, size_t b) const { return salience[j][b] * kSalienceStep; }
+    void SetSalience(size_t j, size_t b, double value) {
+        salience[j][b] = static_cast<int16_t>(std::lround(std::clamp(value / kSalienceStep, -32768.0, 32767.0)));
+    }
 };
 
 Tempogram MakeTempogram(const std::vector<float>& onset, const OnsetFeatures& features, const BeatOptions& options) {
@@ -282,7 +290,7 @@ Tempogram MakeTempogram(const std::vector<float>& onset, const OnsetFeatures& fe
     size_t powerFirst = 0;
     size_t powerLast = 0;
 
-    gram.salience.assign(windows, std::vector<float>(gram.bpm.size(), 0.0f));
+    gram.salience.assign(windows, std::vector<int16_t>(gram.bpm.size(), 0));
     gram.silent.assign(windows, true);
     std::vector<double> extended(gram.bpm.size() + 2 * kFoldOctaves * kBinsPerOctave);
     // Tatums are looked for from the slowest tempo to a little beyond twice
@@ -370,7 +378,7 @@ Tempogram MakeTempogram(const std::vector<float>& onset, const OnsetFeatures& fe
             double best = -1.0;
             for (int k = -kFoldOctaves; k <= kFoldOctaves; ++k) best = std::max(best, extended[static_cast<size_t>(b + reach + k * kBinsPerOctave)]);
             const double own = extended[static_cast<size_t>(b + reach)] - (tooSlow[static_cast<size_t>(b)] ? kSlowOctavePenalty : 0.0);
-            gram.salience[j][static_cast<size_t>(b)] = static_cast<float>(0.5 * (best + own));
+            gram.SetSalience(j, static_cast<size_t>(b), 0.5 * (best + own));
         }
     }
     return gram;
@@ -389,7 +397,7 @@ std::vector<size_t> TempoPath(const Tempogram& gram, const BeatOptions& options)
     std::vector<size_t> from(bins);
     auto emission = [&](size_t j, size_t s) {
         if (s == none) return options.minSalience;
-        return gram.silent[j] ? -1.0 : static_cast<double>(gram.salience[j][s]);
+        return gram.silent[j] ? -1.0 : gram.Salience(j, s);
     };
     for (size_t s = 0; s <= bins; ++s) score[s] = emission(0, s) - (s == none ? 0.0 : options.beatStartCost);
     for (size_t j = 1; j < windows; ++j) {
@@ -444,11 +452,10 @@ std::vector<size_t> TempoPath(const Tempogram& gram, const BeatOptions& options)
 
 // Tempo of bin b of window j refined between its neighbours (log scale).
 double RefinedBpm(const Tempogram& gram, size_t j, size_t b) {
-    const std::vector<float>& s = gram.salience[j];
-    if (b == 0 || b + 1 >= s.size()) return gram.bpm[b];
-    const double left = s[b - 1];
-    const double centre = s[b];
-    const double right = s[b + 1];
+    if (b == 0 || b + 1 >= gram.bpm.size()) return gram.bpm[b];
+    const double left = gram.Salience(j, b - 1);
+    const double centre = gram.Salience(j, b);
+    const double right = gram.Salience(j, b + 1);
     const double curvature = left - 2.0 * centre + right;
     if (curvature >= 0.0) return gram.bpm[b];
     const double offset = std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5);
@@ -688,7 +695,7 @@ BeatResult TempoTracker::Track(const OnsetFeatures& features, const DetectorResu
         std::vector<double> confidence;
         for (size_t i = begin; i < end; ++i) {
             const size_t window = std::min(path.size() - 1, beats[i] / gram.stepFrames);
-            const double salience = std::clamp(static_cast<double>(gram.salience[window][std::min(path[window], none - 1)]), 0.0, 1.0);
+            const double salience = std::clamp(gram.Salience(window, std::min(path[window], none - 1)), 0.0, 1.0);
             BeatEvent beat;
             beat.time = features.origin + FromSeconds(static_cast<double>(beats[i]) / fps);
             beat.strength = support[i] / typical;
