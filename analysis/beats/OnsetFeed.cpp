@@ -15,7 +15,23 @@ constexpr double kBandRatio = 1.41421356;
 // Level of a frame without any sample energy, dB.
 constexpr float kSilentDb = -120.0f;
 
+// Frames the feature storage first holds (about a minute and a half).
+constexpr size_t kFirstFrames = 16384;
+
+template <typename T>
+void Grow(std::vector<T>& v) {
+    if (v.size() < v.capacity()) return;
+    v.reserve(std::max(kFirstFrames, v.capacity() + v.capacity() / 8));
+}
+
 }  // namespace
+
+void OnsetFeatures::Append(float fluxDb, float levelDb) {
+    Grow(flux);
+    Grow(level);
+    flux.push_back(static_cast<uint16_t>(std::lround(std::clamp(fluxDb / kFluxStepDb, 0.0f, 65535.0f))));
+    level.push_back(static_cast<int16_t>(std::lround(std::clamp(levelDb / kLevelStepDb, -32768.0f, 0.0f))));
+}
 
 OnsetFeed::OnsetFeed(const BeatOptions& options) : m_options(options), m_fft(256) {
     const std::string fault = options.Check();
@@ -127,12 +143,11 @@ void OnsetFeed::Frame() {
     }
     m_previousLevels.swap(m_levels);
     m_havePrevious = true;
-    m_features.flux.push_back(flux);
     // The level of the hop of samples around the frame's centre.
     double energy = 0.0;
     for (size_t i = (n - m_hop) / 2; i < (n + m_hop) / 2; ++i) energy += static_cast<double>(m_buffer[i]) * m_buffer[i];
     const double meanSquare = energy / static_cast<double>(m_hop);
-    m_features.levelDb.push_back(meanSquare > 0.0 ? static_cast<float>(10.0 * std::log10(meanSquare)) : kSilentDb);
+    m_features.Append(flux, meanSquare > 0.0 ? static_cast<float>(10.0 * std::log10(meanSquare)) : kSilentDb);
 }
 
 }  // namespace vorn::analysis::beats

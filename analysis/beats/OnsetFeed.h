@@ -15,12 +15,26 @@
 namespace vorn::analysis::beats {
 
 // Compact per-frame features: frame i lies at origin + i / frameRate seconds
-// (the centre of its transform frame).
+// (the centre of its transform frame). Each frame keeps four bytes, in fixed
+// point: the flux in steps of kFluxStepDb up to about 1000 dB, the level in
+// steps of kLevelStepDb from about -128 to 0 dB (levels are at most 0 dB).
 struct OnsetFeatures {
+    static constexpr float kFluxStepDb = 1.0f / 64.0f;
+    static constexpr float kLevelStepDb = 1.0f / 256.0f;
+
     Hns origin = 0;
     double frameRate = 0.0;
-    std::vector<float> flux;     // rise of the log band levels, dB summed over bands
-    std::vector<float> levelDb;  // level around the frame's centre, dB full scale
+    std::vector<uint16_t> flux;   // rise of the log band levels summed over bands
+    std::vector<int16_t> level;   // level around the frame's centre, dB full scale
+
+    size_t Size() const { return flux.size(); }
+    float FluxDb(size_t i) const { return static_cast<float>(flux[i]) * kFluxStepDb; }
+    float LevelDb(size_t i) const { return static_cast<float>(level[i]) * kLevelStepDb; }
+    // Appends a frame; the storage grows by an eighth at a time, so that it
+    // holds at most about an eighth more than the frames.
+    void Append(float fluxDb, float levelDb);
+    // Bytes held by the frames' storage (its capacity).
+    size_t RetainedBytes() const { return flux.capacity() * sizeof(uint16_t) + level.capacity() * sizeof(int16_t); }
 };
 
 class OnsetFeed {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 
@@ -26,6 +27,14 @@ constexpr int kCombMultiples = 4;
 constexpr int kMinMultiples = 2;
 // The largest lag used is at most this share of a window.
 constexpr double kMaxLagShare = 0.6;
+// A pulse counts as evenly struck when its weaker alternate beats carry at
+// least this share of the onset of its stronger ones.
+constexpr double kEvenPulse = 0.5;
+// Salience taken off the octaves of a pulse slower than half its tatum.
+constexpr double kSlowOctavePenalty = 0.45;
+// Tatums are looked for up to this many bins beyond twice the fastest tempo,
+// so that a pulse just beyond the range is still seen as the tatum of its half.
+constexpr int kTatumSlackBins = 10;
 // Tempo grid: 70 bins per octave (neighbours 1 % apart).
 constexpr int kBinsPerOctave = 70;
 const double kTempoBinRatio = std::pow(2.0, 1.0 / kBinsPerOctave);
@@ -67,27 +76,31 @@ size_t NextPowerOfTwo(size_t n) {
 // the detector's beats added; scaled to unit standard deviation.
 std::vector<float> OnsetEnvelope(const OnsetFeatures& features, const BeatOptions& options,
                                  const DetectorResult* detector) {
-    const size_t n = features.flux.size();
+    const size_t n = features.Size();
     // A frame is silent when no frame within kSilenceReachSeconds is loud:
     // the onset of a hit after silence shows in frames centred before it.
     const size_t silenceReach = static_cast<size_t>(std::lround(kSilenceReachSeconds * features.frameRate));
     std::vector<bool> silent(n, true);
     for (size_t i = 0; i < n; ++i) {
-        if (features.levelDb[i] < options.silenceDb) continue;
+        if (features.LevelDb(i) < options.silenceDb) continue;
         const size_t a = i > silenceReach ? i - silenceReach : 0;
         const size_t b = std::min(n, i + silenceReach + 1);
         for (size_t k = a; k < b; ++k) silent[k] = false;
     }
-    std::vector<double> prefix(n + 1, 0.0);
-    for (size_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + (silent[i] ? 0.0 : features.flux[i]);
     const size_t half = static_cast<size_t>(std::lround(0.5 * kOnsetMeanSeconds * features.frameRate));
+    auto flux = [&](size_t i) { return silent[i] ? 0.0 : static_cast<double>(features.FluxDb(i)); };
     std::vector<float> onset(n, 0.0f);
+    double sum = 0.0;  // of the flux of frames [lo, hi)
+    size_t lo = 0;
+    size_t hi = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (silent[i]) continue;
         const size_t first = i > half ? i - half : 0;
         const size_t last = std::min(n, i + half + 1);
-        const double mean = (prefix[last] - prefix[first]) / static_cast<double>(last - first);
-        onset[i] = static_cast<float>(std::max(0.0, features.flux[i] - mean));
+        for (; hi < last; ++hi) sum += flux(hi);
+        for (; lo < first; ++lo) sum -= flux(lo);
+        if (silent[i]) continue;
+        const double mean = sum / static_cast<double>(last - first);
+        onset[i] = static_cast<float>(std::max(0.0, features.FluxDb(i) - mean));
     }
     if (detector && options.detectorWeight > 0.0 && !detector->beats.empty()) {
         const float added = static_cast<float>(options.detectorWeight * Quantile(onset, kDetectorOnsetQuantile));
@@ -98,7 +111,7 @@ std::vector<float> OnsetEnvelope(const OnsetFeatures& features, const BeatOption
                 onset[static_cast<size_t>(index)] += added;
         }
     }
-    double sum = 0.0;
+    sum = 0.0;
     double squares = 0.0;
     for (float v : onset) {
         sum += v;
@@ -112,40 +125,149 @@ std::vector<float> OnsetEnvelope(const OnsetFeatures& features, const BeatOption
     return onset;
 }
 
-// Centred moving average over 2 half + 1 values (fewer at the ends).
-std::vector<float> BoxFilter(const std::vector<float>& in, size_t half) {
-    std::vector<double> prefix(in.size() + 1, 0.0);
-    for (size_t i = 0; i < in.size(); ++i) prefix[i + 1] = prefix[i] + in[i];
-    std::vector<float> out(in.size());
-    for (size_t i = 0; i < in.size(); ++i) {
+// Centred moving average over 2 half + 1 values (fewer at the ends), in
+// place: the values in the average are kept in a ring.
+void BoxFilter(std::vector<float>& x, size_t half) {
+    const size_t n = x.size();
+    std::vector<float> ring(2 * half + 1);
+    double sum = 0.0;  // of the input values [lo, hi)
+    size_t lo = 0;
+    size_t hi = 0;
+    for (size_t i = 0; i < n; ++i) {
         const size_t a = i > half ? i - half : 0;
-        const size_t b = std::min(in.size(), i + half + 1);
-        out[i] = static_cast<float>((prefix[b] - prefix[a]) / static_cast<double>(b - a));
+        const size_t b = std::min(n, i + half + 1);
+        // the value leaving shares its slot with the one entering
+        for (; lo < a; ++lo) sum -= ring[lo % ring.size()];
+        for (; hi < b; ++hi) {
+            ring[hi % ring.size()] = x[hi];
+            sum += x[hi];
+        }
+        x[i] = static_cast<float>(sum / static_cast<double>(b - a));
     }
-    return out;
 }
 
-// Salience of every tempo bin in every window (rows: windows).
-struct Tempogram {
-    double rate = 0.0;          // frames per second of the tempo analysis
-    size_t stepFrames = 0;      // envelope frames between window centres
-    std::vector<double> bpm;    // tempo of each bin
-    std::vector<std::vector<float>> salience;
-    std::vector<bool> silent;
-};
-
-Tempogram MakeTempogram(const std::vector<float>& onset, const OnsetFeatures& features, const BeatOptions& options) {
-    Tempogram gram;
-    gram.rate = features.frameRate / kTempoDecimation;
+// The onset smoothed for the tempo analysis, kTempoDecimation frames summed
+// into one.
+std::vector<float> TempoEnvelope(const std::vector<float>& onset, double frameRate) {
     std::vector<float> smooth = onset;
-    const size_t half = static_cast<size_t>(std::lround(kTempoSmoothingSeconds * features.frameRate));
-    for (int pass = 0; pass < 2; ++pass) smooth = BoxFilter(smooth, half);
+    const size_t half = static_cast<size_t>(std::lround(kTempoSmoothingSeconds * frameRate));
+    for (int pass = 0; pass < 2; ++pass) BoxFilter(smooth, half);
     std::vector<float> reduced(onset.size() / kTempoDecimation);
     for (size_t i = 0; i < reduced.size(); ++i) {
         float sum = 0.0f;
         for (int k = 0; k < kTempoDecimation; ++k) sum += smooth[i * kTempoDecimation + k];
         reduced[i] = sum;
     }
+    return reduced;
+}
+
+// The envelope of a window summed by phase within the periods of a run of
+// tempo bins, one sum per frame of the period. Phases count from the
+// envelope's first frame, so the window slides by adding the frames that
+// enter and taking off those that leave.
+class PhaseProfiles {
+public:
+    // Bins [firstBin, lastBin) over minBpm, at `rate` frames per second.
+    PhaseProfiles(double rate, double minBpm, int firstBin, int lastBin) : m_firstBin(firstBin) {
+        for (int b = firstBin; b < lastBin; ++b) {
+            Level level;
+            level.period = 60.0 * rate / (minBpm * std::pow(kTempoBinRatio, b));
+            const size_t n = std::max<size_t>(1, static_cast<size_t>(std::lround(level.period)));
+            level.scale = static_cast<double>(n) / level.period;
+            level.sum.assign(n, 0.0);
+            level.count.assign(n, 0);
+            m_levels.push_back(std::move(level));
+        }
+    }
+
+    // Moves the window to [first, last); neither edge may move back.
+    void Slide(const std::vector<float>& x, size_t first, size_t last) {
+        for (Level& level : m_levels) {
+            for (size_t i = m_last; i < last; ++i) {
+                const size_t k = level.Bin(level.headPhase);
+                level.sum[k] += x[i];
+                ++level.count[k];
+                level.Step(level.headPhase);
+            }
+            for (size_t i = m_first; i < first; ++i) {
+                const size_t k = level.Bin(level.tailPhase);
+                level.sum[k] -= x[i];
+                --level.count[k];
+                level.Step(level.tailPhase);
+            }
+        }
+        m_first = first;
+        m_last = last;
+    }
+
+    // How evenly the pulse of bin b is struck: the mean onset at its every
+    // other beat against that at the beats between, taken from the profile
+    // of its half tempo (bin b - kBinsPerOctave, which must be held) at the
+    // phase where its own profile peaks. 1: every beat alike; 0: every other
+    // beat empty, so that the pulse is a subdivision of its half tempo.
+    double Evenness(int b) const {
+        const Level& fast = m_levels[static_cast<size_t>(b - m_firstBin)];
+        const Level& slow = m_levels[static_cast<size_t>(b - kBinsPerOctave - m_firstBin)];
+        size_t peak = 0;
+        for (size_t k = 1; k < fast.sum.size(); ++k) {
+            if (fast.Mean(k) > fast.Mean(peak)) peak = k;
+        }
+        const double phase = (static_cast<double>(peak) + 0.5) / fast.scale;
+        const long n = static_cast<long>(slow.sum.size());
+        auto at = [&](double t) {
+            const long k = static_cast<long>(std::floor(t * slow.scale));
+            double best = 0.0;
+            for (long d = -1; d <= 1; ++d) best = std::max(best, slow.Mean(static_cast<size_t>(((k + d) % n + n) % n)));
+            return best;
+        };
+        const double a = at(phase);
+        const double c = at(phase + fast.period);
+        const double high = std::max(a, c);
+        return high > 0.0 ? std::min(a, c) / high : 0.0;
+    }
+
+private:
+    struct Level {
+        double period = 0.0;  // frames
+        double scale = 0.0;   // profile bins per frame
+        std::vector<double> sum;
+        std::vector<int> count;
+        double headPhase = 0.0;  // of the frame that enters next
+        double tailPhase = 0.0;  // of the frame that leaves next
+        size_t Bin(double phase) const { return std::min(sum.size() - 1, static_cast<size_t>(phase * scale)); }
+        void Step(double& phase) const {
+            phase += 1.0;
+            if (phase >= period) phase -= period;
+        }
+        double Mean(size_t k) const { return count[k] > 0 ? sum[k] / count[k] : 0.0; }
+    };
+    int m_firstBin = 0;
+    std::vector<Level> m_levels;
+    size_t m_first = 0;
+    size_t m_last = 0;
+};
+
+// Salience of every tempo bin in every window (rows: windows), in fixed
+// point (kSalienceStep), which halves the largest store of the decision.
+struct Tempogram {
+    static constexpr double kSalienceStep = 1.0 / 8192.0;  // from -4 to 4
+
+    double rate = 0.0;          // frames per second of the tempo analysis
+    size_t stepFrames = 0;      // envelope frames between window centres
+    std::vector<double> bpm;    // tempo of each bin
+    std::vector<std::vector<int16_t>> salience;
+    std::vector<bool> silent;
+
+    double Salience(size_t j, size_t b) const { return salience[j][b] * kSalienceStep; }
+    void SetSalience(size_t j, size_t b, double value) {
+        salience[j][b] = static_cast<int16_t>(std::lround(std::clamp(value / kSalienceStep, -32768.0, 32767.0)));
+    }
+};
+
+Tempogram MakeTempogram(const std::vector<float>& onset, const OnsetFeatures& features, const BeatOptions& options) {
+    Tempogram gram;
+    gram.rate = features.frameRate / kTempoDecimation;
+    const std::vector<float> reduced = TempoEnvelope(onset, features.frameRate);
     for (int b = 0; options.tempoMinBpm * std::pow(kTempoBinRatio, b) <= options.tempoMaxBpm * 1.0001; ++b)
         gram.bpm.push_back(options.tempoMinBpm * std::pow(kTempoBinRatio, b));
     // The window holds every lag of the slowest tempo's comb.
@@ -163,23 +285,35 @@ Tempogram MakeTempogram(const std::vector<float>& onset, const OnsetFeatures& fe
     std::vector<double> normalised(window);
     // levels in power, to find silent windows
     const double silencePower = std::pow(10.0, options.silenceDb / 10.0);
-    std::vector<double> powerPrefix(features.levelDb.size() + 1, 0.0);
-    for (size_t i = 0; i < features.levelDb.size(); ++i)
-        powerPrefix[i + 1] = powerPrefix[i] + std::pow(10.0, features.levelDb[i] / 10.0);
+    auto power = [&](size_t i) { return std::pow(10.0, features.LevelDb(i) / 10.0); };
+    double windowPower = 0.0;  // summed over the frames [powerFirst, powerLast)
+    size_t powerFirst = 0;
+    size_t powerLast = 0;
 
-    gram.salience.assign(windows, std::vector<float>(gram.bpm.size(), 0.0f));
+    gram.salience.assign(windows, std::vector<int16_t>(gram.bpm.size(), 0));
     gram.silent.assign(windows, true);
     std::vector<double> extended(gram.bpm.size() + 2 * kFoldOctaves * kBinsPerOctave);
+    // Tatums are looked for from the slowest tempo to a little beyond twice
+    // the fastest (bins over tempoMinBpm, exclusive); the profiles start an
+    // octave lower.
+    const int bins = static_cast<int>(gram.bpm.size());
+    const int top = bins + kBinsPerOctave + kTatumSlackBins;
+    PhaseProfiles profiles(gram.rate, options.tempoMinBpm, -kBinsPerOctave, top);
+    std::vector<double> even(static_cast<size_t>(top));
+    std::vector<bool> tooSlow(gram.bpm.size());
     for (size_t j = 0; j < windows; ++j) {
         const size_t centre = j * step + step / 2;
         const size_t first = centre > window / 2 ? centre - window / 2 : 0;
         const size_t last = std::min(reduced.size(), first + window);
         const size_t length = last - first;
+        profiles.Slide(reduced, first, last);
         {
             const size_t a = first * kTempoDecimation;
-            const size_t b = std::min(features.levelDb.size(), last * kTempoDecimation);
+            const size_t b = std::min(features.Size(), last * kTempoDecimation);
+            for (; powerLast < b; ++powerLast) windowPower += power(powerLast);
+            for (; powerFirst < a; ++powerFirst) windowPower -= power(powerFirst);
             if (b <= a) continue;
-            if ((powerPrefix[b] - powerPrefix[a]) / static_cast<double>(b - a) < silencePower) continue;
+            if (windowPower / static_cast<double>(b - a) < silencePower) continue;
         }
         double mean = 0.0;
         for (size_t i = first; i < last; ++i) mean += reduced[i];
@@ -219,14 +353,32 @@ Tempogram MakeTempogram(const std::vector<float>& onset, const OnsetFeatures& fe
             }
             return count >= kMinMultiples ? (on - options.subdivisionPenalty * off) / count : 0.0;
         };
-        const int bins = static_cast<int>(gram.bpm.size());
         const int reach = kFoldOctaves * kBinsPerOctave;
         for (int b = -reach; b < bins + reach; ++b) extended[static_cast<size_t>(b + reach)] = salience(options.tempoMinBpm * std::pow(kTempoBinRatio, b));
+        // The fastest evenly struck pulse of each octave class is its tatum;
+        // a beat spans one or two tatums, so the octaves slower than half the
+        // tatum lose salience. This keeps syncopated patterns (kicks on the
+        // off-beats, nothing on the third beat) from their half tempo, whose
+        // comb gains from the bar's repetition.
+        for (int e = 0; e < top; ++e) even[static_cast<size_t>(e)] = profiles.Evenness(e);
+        std::fill(tooSlow.begin(), tooSlow.end(), false);
+        for (int r = 0; r < kBinsPerOctave && r < bins; ++r) {
+            int tatum = -1;
+            for (int e = r + ((top - 1 - r) / kBinsPerOctave) * kBinsPerOctave; e >= 0; e -= kBinsPerOctave) {
+                if (even[static_cast<size_t>(e)] >= kEvenPulse) {
+                    tatum = e;
+                    break;
+                }
+            }
+            if (tatum < 0) continue;
+            for (int b = r; b < tatum - kBinsPerOctave && b < bins; b += kBinsPerOctave) tooSlow[static_cast<size_t>(b)] = true;
+        }
         // A tempo scores the mean of its own salience and the best of its octaves.
         for (int b = 0; b < bins; ++b) {
             double best = -1.0;
             for (int k = -kFoldOctaves; k <= kFoldOctaves; ++k) best = std::max(best, extended[static_cast<size_t>(b + reach + k * kBinsPerOctave)]);
-            gram.salience[j][static_cast<size_t>(b)] = static_cast<float>(0.5 * (best + extended[static_cast<size_t>(b + reach)]));
+            const double own = extended[static_cast<size_t>(b + reach)] - (tooSlow[static_cast<size_t>(b)] ? kSlowOctavePenalty : 0.0);
+            gram.SetSalience(j, static_cast<size_t>(b), 0.5 * (best + own));
         }
     }
     return gram;
@@ -245,7 +397,7 @@ std::vector<size_t> TempoPath(const Tempogram& gram, const BeatOptions& options)
     std::vector<size_t> from(bins);
     auto emission = [&](size_t j, size_t s) {
         if (s == none) return options.minSalience;
-        return gram.silent[j] ? -1.0 : static_cast<double>(gram.salience[j][s]);
+        return gram.silent[j] ? -1.0 : gram.Salience(j, s);
     };
     for (size_t s = 0; s <= bins; ++s) score[s] = emission(0, s) - (s == none ? 0.0 : options.beatStartCost);
     for (size_t j = 1; j < windows; ++j) {
@@ -300,11 +452,10 @@ std::vector<size_t> TempoPath(const Tempogram& gram, const BeatOptions& options)
 
 // Tempo of bin b of window j refined between its neighbours (log scale).
 double RefinedBpm(const Tempogram& gram, size_t j, size_t b) {
-    const std::vector<float>& s = gram.salience[j];
-    if (b == 0 || b + 1 >= s.size()) return gram.bpm[b];
-    const double left = s[b - 1];
-    const double centre = s[b];
-    const double right = s[b + 1];
+    if (b == 0 || b + 1 >= gram.bpm.size()) return gram.bpm[b];
+    const double left = gram.Salience(j, b - 1);
+    const double centre = gram.Salience(j, b);
+    const double right = gram.Salience(j, b + 1);
     const double curvature = left - 2.0 * centre + right;
     if (curvature >= 0.0) return gram.bpm[b];
     const double offset = std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5);
@@ -316,44 +467,80 @@ struct Passage {
     size_t lastWindow = 0;  // inclusive
 };
 
+// The period, in envelope frames, at each frame of a passage: linear
+// between the refined tempi of its windows' centres.
+class PassagePeriod {
+public:
+    PassagePeriod(const Tempogram& gram, const std::vector<size_t>& path, const Passage& passage, double fps)
+        : m_stepFrames(static_cast<double>(gram.stepFrames)), m_firstWindow(passage.firstWindow),
+          m_lastWindow(passage.lastWindow), m_fps(fps) {
+        for (size_t j = passage.firstWindow; j <= passage.lastWindow; ++j) m_bpm.push_back(RefinedBpm(gram, j, path[j]));
+    }
+    double operator()(size_t i) const {
+        const double position = (static_cast<double>(i) + 0.5) / m_stepFrames - 0.5;
+        const double clamped = std::clamp(position, static_cast<double>(m_firstWindow), static_cast<double>(m_lastWindow));
+        const size_t j = static_cast<size_t>(clamped);
+        const size_t k = std::min(j + 1, m_lastWindow);
+        const double f = clamped - static_cast<double>(j);
+        const double bpm = (1.0 - f) * m_bpm[j - m_firstWindow] + f * m_bpm[k - m_firstWindow];
+        return 60.0 * m_fps / bpm;
+    }
+    double Longest() const { return 60.0 * m_fps / *std::min_element(m_bpm.begin(), m_bpm.end()); }
+
+private:
+    double m_stepFrames;
+    size_t m_firstWindow;
+    size_t m_lastWindow;
+    double m_fps;
+    std::vector<double> m_bpm;
+};
+
 // Beats of one passage (envelope frames [first, last)) by dynamic programming
-// over the onset envelope with the passage's period per frame.
-std::vector<size_t> PassageBeats(const std::vector<float>& onset, const std::vector<double>& period, size_t first,
-                                 size_t last, double tightness) {
+// over the onset envelope with the passage's period per frame. The scores
+// within the longest interval are kept in a ring; each frame keeps the
+// interval back to its predecessor (Offset: wide enough for it; 0 where a
+// chain starts).
+template <typename Offset>
+std::vector<size_t> PassageBeats(const std::vector<float>& onset, const PassagePeriod& period, size_t first, size_t last,
+                                 double tightness) {
     const size_t n = last - first;
-    std::vector<double> score(n, 0.0);
-    std::vector<long> back(n, -1);
+    if (n == 0) return {};
+    std::vector<double> score(static_cast<size_t>(std::ceil(kLongestInterval * period.Longest())) + 2, 0.0);
+    const size_t ring = score.size();
+    std::vector<Offset> back(n, 0);
     for (size_t i = 0; i < n; ++i) {
-        const double p = period[first + i];
+        const double p = period(first + i);
         const size_t shortest = static_cast<size_t>(std::max(1.0, std::floor(kShortestInterval * p)));
-        const size_t longest = static_cast<size_t>(std::ceil(kLongestInterval * p));
+        const size_t longest = std::min(ring - 1, static_cast<size_t>(std::ceil(kLongestInterval * p)));
         double best = 0.0;
-        long bestFrom = -1;
+        size_t bestTau = 0;
         const double logP = std::log(p);
         for (size_t tau = shortest; tau <= longest && tau <= i; ++tau) {
             const double d = std::log(static_cast<double>(tau)) - logP;
-            const double value = score[i - tau] - tightness * d * d;
-            if (bestFrom < 0 || value > best) {
+            const double value = score[(i - tau) % ring] - tightness * d * d;
+            if (bestTau == 0 || value > best) {
                 best = value;
-                bestFrom = static_cast<long>(i - tau);
+                bestTau = tau;
             }
         }
         // a chain starts afresh rather than carry a loss
-        if (bestFrom >= 0 && best > 0.0) {
-            score[i] = onset[first + i] + best;
-            back[i] = bestFrom;
+        if (bestTau > 0 && best > 0.0) {
+            score[i % ring] = onset[first + i] + best;
+            back[i] = static_cast<Offset>(bestTau);
         } else {
-            score[i] = onset[first + i];
+            score[i % ring] = onset[first + i];
         }
     }
-    if (n == 0) return {};
-    const size_t tail = static_cast<size_t>(std::ceil(period[last - 1]));
+    const size_t tail = std::min(ring - 1, static_cast<size_t>(std::ceil(period(last - 1))));
     size_t end = n - 1;
     for (size_t i = n > tail ? n - tail : 0; i < n; ++i) {
-        if (score[i] > score[end]) end = i;
+        if (score[i % ring] > score[end % ring]) end = i;
     }
     std::vector<size_t> beats;
-    for (long i = static_cast<long>(end); i >= 0; i = back[static_cast<size_t>(i)]) beats.push_back(first + static_cast<size_t>(i));
+    for (size_t i = end;; i -= back[i]) {
+        beats.push_back(first + i);
+        if (back[i] == 0) break;
+    }
     std::reverse(beats.begin(), beats.end());
     return beats;
 }
@@ -464,7 +651,7 @@ TempoTracker::TempoTracker(const BeatOptions& options) : m_options(options) {
 
 BeatResult TempoTracker::Track(const OnsetFeatures& features, const DetectorResult* detector) const {
     BeatResult result;
-    if (features.flux.empty() || features.levelDb.size() != features.flux.size() || !(features.frameRate > 0.0))
+    if (features.flux.empty() || features.level.size() != features.flux.size() || !(features.frameRate > 0.0))
         return result;
     const std::vector<float> onset = OnsetEnvelope(features, m_options, detector);
     const Tempogram gram = MakeTempogram(onset, features, m_options);
@@ -480,22 +667,14 @@ BeatResult TempoTracker::Track(const OnsetFeatures& features, const DetectorResu
         else passages.back().lastWindow = j;
     }
     const size_t reach = static_cast<size_t>(std::lround(kSupportSeconds * fps));
-    std::vector<double> period(onset.size(), 0.0);
     for (const Passage& passage : passages) {
         const size_t first = passage.firstWindow * gram.stepFrames;
         const size_t last = std::min(onset.size(), (passage.lastWindow + 1) * gram.stepFrames);
         if (static_cast<double>(last - first) < m_options.minSteadySeconds * fps) continue;
-        // period per envelope frame, linear between window centres
-        for (size_t i = first; i < last; ++i) {
-            const double position = (static_cast<double>(i) + 0.5) / static_cast<double>(gram.stepFrames) - 0.5;
-            const double clamped = std::clamp(position, static_cast<double>(passage.firstWindow), static_cast<double>(passage.lastWindow));
-            const size_t j = static_cast<size_t>(clamped);
-            const size_t k = std::min(j + 1, passage.lastWindow);
-            const double f = clamped - static_cast<double>(j);
-            const double bpm = (1.0 - f) * RefinedBpm(gram, j, path[j]) + f * RefinedBpm(gram, k, path[k]);
-            period[i] = 60.0 * fps / bpm;
-        }
-        std::vector<size_t> beats = PassageBeats(onset, period, first, last, m_options.tightness);
+        const PassagePeriod period(gram, path, passage, fps);
+        const bool narrow = kLongestInterval * period.Longest() + 2.0 < 65535.0;
+        const std::vector<size_t> beats = narrow ? PassageBeats<uint16_t>(onset, period, first, last, m_options.tightness)
+                                                 : PassageBeats<uint32_t>(onset, period, first, last, m_options.tightness);
         if (beats.size() < kEdgeRun) continue;
         std::vector<float> support(beats.size());
         for (size_t i = 0; i < beats.size(); ++i) support[i] = Support(onset, beats[i], reach);
@@ -507,7 +686,7 @@ BeatResult TempoTracker::Track(const OnsetFeatures& features, const DetectorResu
         // of the first or last two intervals)
         auto offPeriod = [&](size_t a, size_t b) {
             const double interval = static_cast<double>(beats[b] - beats[a]);
-            return std::fabs(interval / period[beats[b]] - 1.0) > kEdgeIntervalTolerance;
+            return std::fabs(interval / period(beats[b]) - 1.0) > kEdgeIntervalTolerance;
         };
         while (begin + 2 < end && (offPeriod(begin, begin + 1) || offPeriod(begin + 1, begin + 2))) ++begin;
         while (end > begin + 2 && (offPeriod(end - 2, end - 1) || offPeriod(end - 3, end - 2))) --end;
@@ -516,7 +695,7 @@ BeatResult TempoTracker::Track(const OnsetFeatures& features, const DetectorResu
         std::vector<double> confidence;
         for (size_t i = begin; i < end; ++i) {
             const size_t window = std::min(path.size() - 1, beats[i] / gram.stepFrames);
-            const double salience = std::clamp(static_cast<double>(gram.salience[window][std::min(path[window], none - 1)]), 0.0, 1.0);
+            const double salience = std::clamp(gram.Salience(window, std::min(path[window], none - 1)), 0.0, 1.0);
             BeatEvent beat;
             beat.time = features.origin + FromSeconds(static_cast<double>(beats[i]) / fps);
             beat.strength = support[i] / typical;

@@ -1,7 +1,8 @@
 // The beat and tempo stage over ten minutes of 48 kHz and 44.1 kHz stereo
 // drum-like audio (a click with a decaying noise tail every beat over a soft
 // noise bed), fed in blocks as a decoder hands them over: the feed and the
-// decision each, and both together. Reports the multiple of real time.
+// decision each, and both together. Reports the multiple of real time, and
+// the bytes the feed keeps per hour.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -54,11 +55,15 @@ void RealTime(benchmark::State& state) {
 void BM_BeatsFeedTenMinutes(benchmark::State& state) {
     const int rate = static_cast<int>(state.range(0));
     const std::vector<int16_t> pcm = Music(rate);
+    size_t retained = 0;
     for (auto _ : state) {
         beats::OnsetFeed feed{beats::BeatOptions{}};
         Feed(feed, pcm, rate);
         benchmark::DoNotOptimize(feed.Features().flux.data());
+        retained = feed.Features().RetainedBytes();
     }
+    // what the feed keeps until the decision, per hour of audio
+    state.counters["kept_MB_per_hour"] = static_cast<double>(retained) * 3600.0 / kSeconds / 1e6;
     RealTime(state);
 }
 BENCHMARK(BM_BeatsFeedTenMinutes)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond);

@@ -75,8 +75,8 @@ TEST(OnsetFeedTest, PlacesTheOnsetOfAClickAtItsTime) {
         EXPECT_NEAR(static_cast<double>(f.flux.size()) / f.frameRate, 2.0, 0.05);
         const size_t peak = static_cast<size_t>(std::max_element(f.flux.begin(), f.flux.end()) - f.flux.begin());
         EXPECT_NEAR(ToSeconds(f.origin) + peak / f.frameRate, click, 0.012) << rate;
-        EXPECT_GT(f.levelDb[peak + 2], -30.0f);
-        EXPECT_LT(f.levelDb[peak - 20], -40.0f);
+        EXPECT_GT(f.LevelDb(peak + 2), -30.0f);
+        EXPECT_LT(f.LevelDb(peak - 20), -40.0f);
     }
 }
 
@@ -92,7 +92,18 @@ TEST(OnsetFeedTest, CountsAGapBetweenBlocksAsSilence) {
     size_t late = static_cast<size_t>(2.0 * f.frameRate);
     const size_t peak = static_cast<size_t>(std::max_element(f.flux.begin() + static_cast<std::ptrdiff_t>(late), f.flux.end()) - f.flux.begin());
     EXPECT_NEAR(ToSeconds(f.origin) + peak / f.frameRate, 3.3, 0.012);
-    EXPECT_LT(f.levelDb[static_cast<size_t>(2.0 * f.frameRate)], -100.0f);
+    EXPECT_LT(f.LevelDb(static_cast<size_t>(2.0 * f.frameRate)), -100.0f);
+}
+
+TEST(OnsetFeedTest, KeepsAtMostThreeMegabytesAnHourOf48kHzStereo) {
+    // an hour between two blocks counts as silence and makes frames as audio does
+    const Pcm pcm = Silence(0.1, 48000, 2);
+    OnsetFeed feed{BeatOptions{}};
+    ASSERT_TRUE(feed.Add(BlockOf(pcm)));
+    ASSERT_TRUE(feed.Add(BlockOf(pcm, FromSeconds(3600.0))));
+    const OnsetFeatures& f = feed.Features();
+    EXPECT_NEAR(static_cast<double>(f.Size()) / f.frameRate, 3600.1, 0.1);
+    EXPECT_LE(f.RetainedBytes(), 3u * 1024 * 1024);
 }
 
 }  // namespace

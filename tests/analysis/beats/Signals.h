@@ -33,9 +33,10 @@ inline Pcm Silence(double seconds, int rate = 44100, int channels = 2) {
 }
 
 // Clicks (noise bursts decaying in about 20 ms) at the given times, over a
-// bed of quiet noise (amplitude bedLevel of full scale).
+// bed of quiet noise (amplitude bedLevel of full scale); gains, when given,
+// scale each click (1: the default loudness).
 inline Pcm Clicks(const std::vector<double>& times, double seconds, int rate = 44100, int channels = 2,
-                  double bedLevel = 0.003) {
+                  double bedLevel = 0.003, const std::vector<double>& gains = {}) {
     Pcm pcm = Silence(seconds, rate, channels);
     uint32_t state = 7;
     size_t next = 0;
@@ -44,7 +45,10 @@ inline Pcm Clicks(const std::vector<double>& times, double seconds, int rate = 4
         const double t = static_cast<double>(i) / rate;
         while (next < times.size() && times[next] <= t) lastClick = times[next++];
         double level = bedLevel;
-        if (lastClick >= 0.0) level += 0.5 * std::exp(-(t - lastClick) / 0.02);
+        if (lastClick >= 0.0) {
+            const double gain = next - 1 < gains.size() ? gains[next - 1] : 1.0;
+            level += 0.5 * gain * std::exp(-(t - lastClick) / 0.02);
+        }
         const auto value = static_cast<int16_t>(std::lround(32767.0 * level * Noise(state)));
         for (int c = 0; c < channels; ++c) pcm.samples[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = value;
     }

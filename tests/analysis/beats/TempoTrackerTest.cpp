@@ -63,6 +63,33 @@ TEST(TempoTrackerTest, FollowsAChangeAndARampOfTempo) {
     EXPECT_GE(MatchedShare(ramp, ramped.beats, kTolerance), 0.95);
 }
 
+TEST(TempoTrackerTest, KeepsTheTempoOfASyncopatedBreakbeat) {
+    // A bar of four beats in twelfths of a beat: kicks on one, the and of one
+    // and the and of three, snares on two and four, ghost notes, nothing on
+    // three. The kicks on the off-beats make a clean pulse at half the tempo.
+    struct Hit {
+        int step;
+        double gain;
+    };
+    const Hit bar[] = {{0, 1.0}, {6, 0.8}, {12, 0.9}, {21, 0.3}, {30, 0.9}, {33, 0.6}, {36, 0.9}, {45, 0.35}};
+    for (double bpm : {124.0, 150.0, 180.0}) {
+        const double beat = 60.0 / bpm;
+        std::vector<double> times;
+        std::vector<double> gains;
+        std::vector<double> beats;
+        for (double start = 1.0; start + 4.0 * beat < 29.0; start += 4.0 * beat) {
+            for (const Hit& hit : bar) {
+                times.push_back(start + beat * hit.step / 12.0);
+                gains.push_back(hit.gain);
+            }
+            for (int b = 0; b < 4; ++b) beats.push_back(start + b * beat);
+        }
+        const BeatResult result = Track(Clicks(times, 30.0, 44100, 2, 0.003, gains));
+        for (double t = 6.0; t < 26.0; t += 4.0) EXPECT_NEAR(TempoAt(result, t), bpm, 0.04 * bpm) << bpm << " at " << t;
+        EXPECT_GE(MatchedShare(beats, result.beats, kTolerance), 0.9) << bpm;
+    }
+}
+
 TEST(TempoTrackerTest, GivesNothingForSilenceNoiseOrAnEmptyFeed) {
     EXPECT_TRUE(Track(test::Silence(20.0)).beats.empty());
     EXPECT_TRUE(Track(test::Silence(20.0)).tempo.empty());
