@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
     const size_t lumaBytes = size_t(width) * height, chromaBytes = size_t(chromaWidth) * chromaHeight;
     std::vector<uint8_t> frame(lumaBytes + 2 * chromaBytes);
-    ShotFeed feed;
+    ShotFeed feed(options);
     for (long index = 0;; ++index) {
         if (std::fread(frame.data(), 1, frame.size(), stdin) != frame.size()) break;
         Picture picture;
@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
         }
     }
     const ShotResult result = ShotDecider(options).Decide(feed.Features());
+    if (std::getenv("VORN_SHOTS_MEMORY")) std::fprintf(stderr, "retained %zu bytes\n", feed.RetainedBytes());
     nlohmann::json out;
     out["cuts"] = nlohmann::json::array();
     out["shots"] = nlohmann::json::array();

@@ -245,6 +245,32 @@ TEST(ShotDecider, DissolveIsFoundAtItsMiddle) {
     }
 }
 
+// A minute of hard cuts and dissolves: the feed tests a few seconds at a
+// time, and every cut is found once wherever it falls, with the ids of the
+// scenes returning.
+TEST(ShotDecider, EveryCutOfALongClipIsFoundOnce) {
+    Clip clip;
+    std::vector<double> expected;
+    for (int shot = 0; shot < 24; ++shot) {
+        const Scene scene = Blobs(1 + shot % 4);
+        if (shot % 3 == 2) {
+            clip.Mix(Blobs(1 + (shot - 1) % 4), scene, Frames(1.0));
+            expected.push_back((clip.Count() - Frames(0.5)) / kRate);
+        } else if (shot > 0) {
+            expected.push_back(clip.Count() / kRate);
+        }
+        clip.Add({scene}, Frames(2.3) + shot % 5);
+    }
+    const ShotResult r = Decide(clip);
+    ASSERT_EQ(r.cuts.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(r.cuts[i].kind, i % 3 == 1 ? CutKind::Dissolve : CutKind::Hard) << i;
+        EXPECT_NEAR(ToSeconds(r.cuts[i].time), expected[i], 0.1) << i;
+    }
+    ExpectCovering(r, clip);
+    for (size_t i = 0; i < r.shots.size(); ++i) EXPECT_EQ(r.shots[i].id, int(i % 4)) << i;
+}
+
 TEST(ShotDecider, FlashesAreNoCuts) {
     for (int length : {1, 2, 4}) {
         Clip clip;
