@@ -174,11 +174,13 @@ std::string CheckShotOptions(const ShotOptions& o) {
         {"flashLiftLevels", o.flashLiftLevels},   {"darkFloorLevels", o.darkFloorLevels},
         {"fadeRampLevels", o.fadeRampLevels},
         {"gradualMonotonySlack", o.gradualMonotonySlack}, {"flatSpreadLevels", o.flatSpreadLevels},
+        {"sameShotKeyShare", o.sameShotKeyShare},
     };
     for (const NonNegative& p : nonNegatives) {
         if (!(p.value >= 0) || !std::isfinite(p.value)) return std::string(p.name) + " must not be negative";
     }
     if (o.activityQuantile >= 1.0) return "activityQuantile must be below 1";
+    if (o.sameShotKeyShare > 1.0) return "sameShotKeyShare must be at most 1";
     if (o.minGradualSeconds >= o.maxGradualSeconds) return "minGradualSeconds must be below maxGradualSeconds";
     if (o.cutActivityRatio <= 1.0) return "cutActivityRatio must be above 1";
     if (o.hintedCutActivityRatio <= 1.0) return "hintedCutActivityRatio must be above 1";
@@ -353,7 +355,27 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
                     best = std::min(best, KeyDistance(keys[a][i], keys[b][j], o, true));
             }
         }
-        return best;
+        if (best >= bound || o.sameShotKeyShare <= 0) return best;
+        // Enough of the keys of each shot must find their like in the other:
+        // a shot that holds two set-ups (a missed transition) matches
+        // neither alone.
+        const size_t na = keys[a].size(), nb = keys[b].size();
+        std::vector<double> rowBest(na, 1e9), colBest(nb, 1e9);
+        for (size_t i = 0; i < na; ++i) {
+            for (size_t j = 0; j < nb; ++j) {
+                double d = unshifted[i * nb + j];
+                if (d > near && lowerBound(keys[a][i], keys[b][j]) < near) d = KeyDistance(keys[a][i], keys[b][j], o, false);
+                if (d <= near) d = std::min(d, KeyDistance(keys[a][i], keys[b][j], o, true));
+                rowBest[i] = std::min(rowBest[i], d);
+                colBest[j] = std::min(colBest[j], d);
+            }
+        }
+        auto share = [&](std::vector<double>& v) {
+            std::sort(v.begin(), v.end());
+            const size_t k = size_t(std::ceil(o.sameShotKeyShare * double(v.size())));
+            return v[std::min(v.size(), std::max<size_t>(k, 1)) - 1];
+        };
+        return std::max(best, std::max(share(rowBest), share(colBest)));
     };
     // Each id is compared through its first shot and its latest two.
     constexpr size_t kLatestMembers = 2;

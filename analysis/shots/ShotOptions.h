@@ -88,6 +88,9 @@ struct ShotOptions {
     double sameShotColourLevels = 16.0;
     double sameShotBrightnessLevels = 32.0;
     double flatSpreadLevels = 3.0;
+    // Besides, at least sameShotKeyShare of the key pictures of each of the
+    // two shots must match one of the other's (0: the closest pair alone).
+    double sameShotKeyShare = 0.0;
 };
 
 // Empty when every setting is usable, else the name of the first one that

@@ -52,6 +52,7 @@ bool SetOption(ShotOptions& o, const std::string& assignment) {
         {"sameShotLayout", &ShotOptions::sameShotLayout},
         {"sameShotColourLevels", &ShotOptions::sameShotColourLevels},
         {"sameShotBrightnessLevels", &ShotOptions::sameShotBrightnessLevels},
+        {"sameShotKeyShare", &ShotOptions::sameShotKeyShare},
     };
     for (const Field& f : fields) {
         if (name == f.name) {

@@ -149,6 +149,7 @@ TEST(ShotDecider, RefusesWrongSettings) {
         {"motionSearchCells", [](ShotOptions& o) { o.motionSearchCells = 7; }},
         {"keyFrames", [](ShotOptions& o) { o.keyFrames = 0; }},
         {"sameShotLayout", [](ShotOptions& o) { o.sameShotLayout = 0; }},
+        {"sameShotKeyShare", [](ShotOptions& o) { o.sameShotKeyShare = 1.5; }},
     };
     EXPECT_EQ(CheckShotOptions(ShotOptions{}), "");
     for (const Case& c : cases) {
@@ -321,6 +322,27 @@ TEST(ShotDecider, ReturningShotsKeepTheirId) {
     std::vector<int> ids;
     for (const Shot& s : r.shots) ids.push_back(s.id);
     EXPECT_EQ(ids, (std::vector<int>{0, 1, 0, 2, 1}));
+}
+
+// A shot that holds two set-ups (a mixture too slow to be a cut) matches a
+// later shot of one of them on its closest key pair alone; asking for a
+// share of the keys of both keeps them apart.
+TEST(ShotDecider, ShareOfMatchingKeysKeepsAMergedShotApart) {
+    Clip clip;
+    clip.Add({Blobs(1)}, Frames(2.0));
+    clip.Mix(Blobs(1), Blobs(2), Frames(5.0));
+    clip.Add({Blobs(2)}, Frames(2.0));
+    clip.Add({Blobs(3)}, Frames(2.0));
+    clip.Add({Blobs(1)}, Frames(2.0));
+    const ShotFeatures features = clip.Feed();
+    const ShotResult closest = ShotDecider().Decide(features);
+    ShotOptions o;
+    o.sameShotKeyShare = 0.6;
+    const ShotResult shared = ShotDecider(o).Decide(features);
+    ASSERT_EQ(closest.shots.size(), 3u);
+    ASSERT_EQ(shared.shots.size(), 3u);
+    EXPECT_EQ(closest.shots[2].id, closest.shots[0].id);
+    EXPECT_NE(shared.shots[2].id, shared.shots[0].id);
 }
 
 // The same layout in other colours is another set-up.
