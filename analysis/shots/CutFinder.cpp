@@ -354,6 +354,34 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
     std::sort(screened.begin(), screened.end(), [](const Screened& a, const Screened& b) {
         return a.centre != b.centre ? a.centre < b.centre : a.residual < b.residual;
     });
+    // Camera motion over smooth pictures mixes linearly too: a small global
+    // shift and zoom explain the steps from picture from to picture to, or
+    // the last is the first shifted (up to a quarter of the picture) or
+    // zoomed.
+    auto cameraMotion = [&](long from, long to) {
+        double total = 0, unexplained = 0;
+        for (long t = from + 1; t <= to; ++t) {
+            const double step = coarseDistance(coarse[t - 1], coarse[t]);
+            total += step;
+            unexplained += step * Unexplained(thumbs[t - 1], thumbs[t]);
+        }
+        if ((total > 0 ? unexplained / total : 1.0) < o.gradualUnexplained) return true;
+        const PictureThumb& ta = thumbs[from];
+        const PictureThumb& tb = thumbs[to];
+        const double still = LumaShifted(ta, tb, 0, 0);
+        double shifted = still;
+        for (int dy = -kLh / 4; dy <= kLh / 4; ++dy) {
+            for (int dx = -kLw / 4; dx <= kLw / 4; ++dx) shifted = std::min(shifted, LumaShifted(ta, tb, dx, dy));
+        }
+        // zooms too, a few steps in and out with small shifts
+        for (double scale : {0.7, 0.83, 1.2, 1.43}) {
+            for (int dy = -2; dy <= 2; ++dy) {
+                for (int dx = -2; dx <= 2; ++dx) shifted = std::min(shifted, LumaZoomed(ta, tb, scale, dx, dy));
+            }
+        }
+        return (still > 0 ? shifted / still : 0.0) < o.gradualShiftMatch;
+    };
+
     auto verify = [&](long c, long w, CutCandidate& out) {
         const Coarse& a = coarse[c - w];
         const Coarse& b = coarse[c + w];
@@ -424,33 +452,8 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
         for (long k = start; k <= end; ++k) {
             if (dark[c - w + k]) return false;
         }
-        // Camera motion over smooth pictures mixes linearly too: a small
-        // global shift and zoom explain its steps...
-        double total = 0, unexplained = 0;
-        for (long t = c - w + start + 1; t <= c - w + end; ++t) {
-            const double step = coarseDistance(coarse[t - 1], coarse[t]);
-            total += step;
-            unexplained += step * Unexplained(thumbs[t - 1], thumbs[t]);
-        }
-        const double unexplainedShare = total > 0 ? unexplained / total : 1.0;
-        // ...or the end of the rise is its start shifted (up to a quarter
-        // of the picture) or zoomed.
-        const PictureThumb& ta = thumbs[c - w + start];
-        const PictureThumb& tb = thumbs[c - w + end];
-        const double still = LumaShifted(ta, tb, 0, 0);
-        double shifted = still;
-        for (int dy = -kLh / 4; dy <= kLh / 4; ++dy) {
-            for (int dx = -kLw / 4; dx <= kLw / 4; ++dx) shifted = std::min(shifted, LumaShifted(ta, tb, dx, dy));
-        }
-        // zooms too, a few steps in and out with small shifts
-        for (double scale : {0.7, 0.83, 1.2, 1.43}) {
-            for (int dy = -2; dy <= 2; ++dy) {
-                for (int dx = -2; dx <= 2; ++dx) shifted = std::min(shifted, LumaZoomed(ta, tb, scale, dx, dy));
-            }
-        }
-        const double shiftMatch = still > 0 ? shifted / still : 0.0;
         const long centre = c - w + (start + end + 1) / 2;
-        if (unexplainedShare < o.gradualUnexplained || shiftMatch < o.gradualShiftMatch) return false;
+        if (cameraMotion(c - w + start, c - w + end)) return false;
         out.frame = base + static_cast<size_t>(centre);
         out.kind = CutKind::Dissolve;
         out.strength = 0.5 + 0.5 * Clamp01(1.0 - worst / o.gradualResidual);
@@ -475,6 +478,123 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
             }
         }
         k = e;
+    }
+
+    // Dissolves beside fast motion, where the pictures themselves do not
+    // line up: the mean levels of the pictures move on a line from one end
+    // of the window to the other, and the spread follows the mixture of two
+    // unrelated pictures, (1 - a)^2 of the first's variance plus a^2 of the
+    // second's, half the mean variance of the ends halfway.
+    if (o.gradualDip < 1.0) {
+        struct Moments {
+            double mean[3];
+            double variance;
+        };
+        std::vector<Moments> moments(thumbs.size());
+        for (long i = lo; i < hi; ++i) {
+            const PictureThumb& t = thumbs[i];
+            Moments& mo = moments[i];
+            auto plane = [](const uint8_t* v, size_t count, double& mean) {
+                double sum = 0, squares = 0;
+                for (size_t k = 0; k < count; ++k) {
+                    sum += v[k];
+                    squares += double(v[k]) * v[k];
+                }
+                mean = sum / count;
+                return std::max(0.0, squares / count - mean * mean);
+            };
+            const double vy = plane(t.y.data(), t.y.size(), mo.mean[0]);
+            const double vu = plane(t.u.data(), t.u.size(), mo.mean[1]);
+            const double vv = plane(t.v.data(), t.v.size(), mo.mean[2]);
+            mo.variance = vy + o.chromaWeight * (vu + vv);
+        }
+        const double weights[3] = {1.0, o.chromaWeight, o.chromaWeight};
+        auto meanDistance = [&](const Moments& a, const Moments& b) {
+            double d = 0;
+            for (int k = 0; k < 3; ++k) d += weights[k] * std::fabs(a.mean[k] - b.mean[k]);
+            return d;
+        };
+        auto spreadTest = [&](long c, long w, CutCandidate& found) {
+            const long s = c - w, e = c + w, m = std::max(2L, w);
+            if (s - m < 0 || e + m >= nl) return false;
+            const Moments& a = moments[s];
+            const Moments& b = moments[e];
+            const double ends = 0.5 * (a.variance + b.variance);
+            if (!(moments[c].variance <= o.gradualDip * ends)) return false;
+            const double levels = meanDistance(a, b);
+            if (levels < o.gradualMeanLevels || coarseDistance(coarse[s], coarse[e]) < o.minGradualLevels) return false;
+            // the sides keep their levels and spread
+            auto kept = [&](long from, long to) {
+                double worst = 0, spread = 0;
+                for (long t = from; t <= to; ++t) {
+                    worst = std::max(worst, meanDistance(moments[t], moments[to == e + m ? e : s]));
+                    spread = std::max(spread, std::fabs(moments[t].variance - moments[to == e + m ? e : s].variance));
+                }
+                return worst <= o.gradualStability * levels && spread <= o.gradualSpreadFit * std::max(a.variance, b.variance);
+            };
+            if (!kept(s - m, s) || !kept(e, e + m)) return false;
+            double norm = 0;
+            for (int k = 0; k < 3; ++k) norm += weights[k] * (b.mean[k] - a.mean[k]) * (b.mean[k] - a.mean[k]);
+            double previous = -1e9, worstFit = 0;
+            long half = -1, start = 0, end = 2 * w;
+            std::vector<double> alpha(2 * w + 1);
+            for (long t = s; t <= e; ++t) {
+                if (dark[t]) return false;
+                const Moments& p = moments[t];
+                double dot = 0;
+                for (int k = 0; k < 3; ++k) dot += weights[k] * (p.mean[k] - a.mean[k]) * (b.mean[k] - a.mean[k]);
+                const double al = Clamp01(dot / norm);
+                if (al < previous - o.gradualMonotonySlack) return false;
+                previous = std::max(previous, al);
+                double off = 0;
+                for (int k = 0; k < 3; ++k) off += weights[k] * std::fabs(p.mean[k] - (a.mean[k] + al * (b.mean[k] - a.mean[k])));
+                if (off > o.gradualResidual * levels) return false;
+                const double model = (1 - al) * (1 - al) * a.variance + al * al * b.variance;
+                worstFit = std::max(worstFit, std::fabs(p.variance - model) / std::max(a.variance, b.variance));
+                if (worstFit > o.gradualSpreadFit) return false;
+                alpha[t - s] = al;
+                if (half < 0 && al >= 0.5) half = t - s;
+            }
+            if (half < 0) return false;
+            for (long k = half; k >= 0; --k) {
+                if (alpha[k] <= 0.1) {
+                    start = k;
+                    break;
+                }
+            }
+            for (long k = half; k <= 2 * w; ++k) {
+                if (alpha[k] >= 0.9) {
+                    end = k;
+                    break;
+                }
+            }
+            if (end - start < minRise) return false;
+            // an even rise, halfway at the dip (a cut jumps over the middle)
+            long middle = 0;
+            for (long k = start; k <= end; ++k) middle += alpha[k] >= 0.25 && alpha[k] <= 0.75;
+            if (3 * middle < end - start) return false;
+            for (long k = start + 1; k <= end; ++k) {
+                if (alpha[k] - alpha[k - 1] > o.gradualMaxStep) return false;
+            }
+            if (!(moments[s + half].variance <= o.gradualDip * ends)) return false;
+            if (cameraMotion(s + start, s + end)) return false;
+            found.frame = base + size_t(s + (start + end + 1) / 2);
+            found.kind = CutKind::Dissolve;
+            found.strength = 0.5 + 0.5 * Clamp01(1.0 - worstFit / o.gradualSpreadFit);
+            found.zoneStart = base + size_t(s + start);
+            found.zoneEnd = base + size_t(s + end);
+            found.bySpread = true;
+            return true;
+        };
+        for (long c = long(from); c < long(to); ++c) {
+            for (auto w = scales_.rbegin(); w != scales_.rend(); ++w) {
+                CutCandidate found;
+                if (spreadTest(c, *w, found)) {
+                    out.push_back(found);
+                    break;
+                }
+            }
+        }
     }
 
     // Hard cuts against the local activity, flashes dropped.

@@ -27,7 +27,7 @@ struct Candidate {
     double confidence = 0;
     size_t zoneStart = 0;  // pictures the transition touches
     size_t zoneEnd = 0;
-    int rank = 0;  // which test found it: dark runs 0, mixtures 1, changes 2
+    int rank = 0;  // which test found it: dark runs 0, mixtures 1, changes 2, levels and spread 3
 };
 
 // Key picture of a shot for the returning-shot comparison.
@@ -154,6 +154,10 @@ std::string CheckShotOptions(const ShotOptions& o) {
         {"gradualMidResidual", o.gradualMidResidual},
         {"gradualResidual", o.gradualResidual},
         {"gradualStability", o.gradualStability},
+        {"gradualDip", o.gradualDip},
+        {"gradualMeanLevels", o.gradualMeanLevels},
+        {"gradualSpreadFit", o.gradualSpreadFit},
+        {"gradualMaxStep", o.gradualMaxStep},
         {"gradualShiftMatch", o.gradualShiftMatch},
         {"gradualUnexplained", o.gradualUnexplained},
 
@@ -288,7 +292,7 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
             for (size_t i = f.zoneStart; i <= f.zoneEnd && !black; ++i) black = blackHint[i];
             if (black) continue;
             c.confidence = f.strength;
-            c.rank = 1;
+            c.rank = f.bySpread ? 3 : 1;
         }
         candidates.push_back(c);
     }
@@ -299,7 +303,7 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
     // Of the windows on one dissolve, the widest holds all of it.
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         if (a.rank != b.rank) return a.rank < b.rank;
-        if (a.rank == 1 && a.zoneEnd - a.zoneStart != b.zoneEnd - b.zoneStart)
+        if ((a.rank == 1 || a.rank == 3) && a.zoneEnd - a.zoneStart != b.zoneEnd - b.zoneStart)
             return a.zoneEnd - a.zoneStart > b.zoneEnd - b.zoneStart;
         if (a.confidence != b.confidence) return a.confidence > b.confidence;
         return a.frame < b.frame;

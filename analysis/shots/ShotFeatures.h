@@ -48,6 +48,9 @@ struct CutCandidate {
     double strength = 0.0;
     size_t zoneStart = 0;  // pictures the transition touches
     size_t zoneEnd = 0;
+    // A dissolve found by the levels and spread of the pictures alone: a
+    // hard cut in its zone goes first.
+    bool bySpread = false;
 };
 
 // A key picture for the returning-shot comparison: luma on 16 x 9 (means of

@@ -64,6 +64,20 @@ struct ShotOptions {
     double gradualResidual = 0.25;
     double gradualMonotonySlack = 0.15;
     double gradualStability = 0.4;
+    // Beside fast motion the pictures of a mixture need not line up; then
+    // the mean levels of the pictures (luma and chroma) lie on the line
+    // between the ends of the window (within gradualResidual of their
+    // change, at least gradualMeanLevels), the variance of the block levels
+    // follows the mixture of two unrelated pictures ((1 - a)^2 of the
+    // first's plus a^2 of the second's) within gradualSpreadFit of the
+    // larger, the middle picture's variance is at most gradualDip of the
+    // mean of the ends (half, mixed halfway; 1 turns this test off), and
+    // the sides keep their levels and variance.
+    double gradualDip = 0.75;
+    double gradualMeanLevels = 8.0;
+    double gradualSpreadFit = 0.25;
+    // No step of the mixture (a, from one picture to the next) is larger.
+    double gradualMaxStep = 0.5;
     // When the mixture's last picture, shifted by up to a quarter of the
     // picture or zoomed (0.7 to 1.43), differs from its first by less than
     // gradualShiftMatch of the plain difference, it is camera motion.

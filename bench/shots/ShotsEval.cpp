@@ -45,6 +45,10 @@ bool SetOption(ShotOptions& o, const std::string& assignment) {
         {"gradualMidResidual", &ShotOptions::gradualMidResidual},
         {"gradualResidual", &ShotOptions::gradualResidual},
         {"gradualStability", &ShotOptions::gradualStability},
+        {"gradualDip", &ShotOptions::gradualDip},
+        {"gradualMeanLevels", &ShotOptions::gradualMeanLevels},
+        {"gradualSpreadFit", &ShotOptions::gradualSpreadFit},
+        {"gradualMaxStep", &ShotOptions::gradualMaxStep},
         {"gradualShiftMatch", &ShotOptions::gradualShiftMatch},
         {"gradualUnexplained", &ShotOptions::gradualUnexplained},
 
