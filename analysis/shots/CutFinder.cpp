@@ -481,58 +481,109 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
     }
 
     // Dissolves beside fast motion, where the pictures themselves do not
-    // line up: the mean levels of the pictures move on a line from one end
-    // of the window to the other, and the spread follows the mixture of two
-    // unrelated pictures, (1 - a)^2 of the first's variance plus a^2 of the
-    // second's, half the mean variance of the ends halfway.
+    // line up. The share a of the second shot is read from the mean levels
+    // of the pictures (on the line between the ends of the window, both
+    // sides keeping their levels), or from how much of the pattern of a
+    // still shot on one side is left in place (the other side may move);
+    // then the variance of the pictures follows the mixture of two
+    // unrelated pictures, (1 - a)^2 of the first's plus a^2 of the
+    // second's: halfway, half the mean of the two.
     if (o.gradualDip < 1.0) {
         struct Moments {
             double mean[3];
             double variance;
         };
+        const double weights[3] = {1.0, o.chromaWeight, o.chromaWeight};
+        auto plane = [](const Coarse& c, int k) -> const float* { return k == 0 ? c.y : k == 1 ? c.u : c.v; };
         std::vector<Moments> moments(thumbs.size());
         for (long i = lo; i < hi; ++i) {
-            const PictureThumb& t = thumbs[i];
             Moments& mo = moments[i];
-            auto plane = [](const uint8_t* v, size_t count, double& mean) {
+            mo.variance = 0;
+            for (int k = 0; k < 3; ++k) {
+                const float* v = plane(coarse[i], k);
                 double sum = 0, squares = 0;
-                for (size_t k = 0; k < count; ++k) {
-                    sum += v[k];
-                    squares += double(v[k]) * v[k];
+                for (int j = 0; j < kCoarse; ++j) {
+                    sum += v[j];
+                    squares += double(v[j]) * v[j];
                 }
-                mean = sum / count;
-                return std::max(0.0, squares / count - mean * mean);
-            };
-            const double vy = plane(t.y.data(), t.y.size(), mo.mean[0]);
-            const double vu = plane(t.u.data(), t.u.size(), mo.mean[1]);
-            const double vv = plane(t.v.data(), t.v.size(), mo.mean[2]);
-            mo.variance = vy + o.chromaWeight * (vu + vv);
+                mo.mean[k] = sum / kCoarse;
+                mo.variance += weights[k] * std::max(0.0, squares / kCoarse - mo.mean[k] * mo.mean[k]);
+            }
         }
-        const double weights[3] = {1.0, o.chromaWeight, o.chromaWeight};
+        // Covariance of the patterns of pictures i and j.
+        auto covariance = [&](long i, long j) {
+            double sum = 0;
+            for (int k = 0; k < 3; ++k) {
+                const float* a = plane(coarse[i], k);
+                const float* b = plane(coarse[j], k);
+                const double ma = moments[i].mean[k], mb = moments[j].mean[k];
+                double part = 0;
+                for (int x = 0; x < kCoarse; ++x) part += (a[x] - ma) * (b[x] - mb);
+                sum += weights[k] * part / kCoarse;
+            }
+            return sum;
+        };
         auto meanDistance = [&](const Moments& a, const Moments& b) {
             double d = 0;
             for (int k = 0; k < 3; ++k) d += weights[k] * std::fabs(a.mean[k] - b.mean[k]);
             return d;
         };
-        auto spreadTest = [&](long c, long w, CutCandidate& found) {
+        // A side of the window, pictures from..to beside its end picture:
+        // the largest change of the levels and of the variance from the end,
+        // the largest change of the picture itself, the mean variance.
+        struct Side {
+            double levels = 0, spread = 0, pictures = 0, variance = 0;
+        };
+        auto side = [&](long from, long to, long end) {
+            Side out;
+            for (long t = from; t <= to; ++t) {
+                out.levels = std::max(out.levels, meanDistance(moments[t], moments[end]));
+                out.spread = std::max(out.spread, std::fabs(moments[t].variance - moments[end].variance));
+                out.pictures = std::max(out.pictures, coarseDistance(coarse[t], coarse[end]));
+                out.variance += moments[t].variance;
+            }
+            out.variance /= double(to - from + 1);
+            return out;
+        };
+        // The pattern of picture end stays in place over from..to.
+        auto stillPattern = [&](long from, long to, long end) {
+            for (long t = from; t <= to; ++t) {
+                if (covariance(t, end) < (1.0 - o.gradualMonotonySlack) * moments[end].variance) return false;
+            }
+            return true;
+        };
+        enum class Share { Levels, FirstPattern, SecondPattern };
+        auto spreadTest = [&](long c, long w, Share how, CutCandidate& found) {
             const long s = c - w, e = c + w, m = std::max(2L, w);
             if (s - m < 0 || e + m >= nl) return false;
             const Moments& a = moments[s];
             const Moments& b = moments[e];
-            const double ends = 0.5 * (a.variance + b.variance);
-            if (!(moments[c].variance <= o.gradualDip * ends)) return false;
+            const double d = coarseDistance(coarse[s], coarse[e]);
+            if (d < o.minGradualLevels) return false;
             const double levels = meanDistance(a, b);
-            if (levels < o.gradualMeanLevels || coarseDistance(coarse[s], coarse[e]) < o.minGradualLevels) return false;
-            // the sides keep their levels and spread
-            auto kept = [&](long from, long to) {
-                double worst = 0, spread = 0;
-                for (long t = from; t <= to; ++t) {
-                    worst = std::max(worst, meanDistance(moments[t], moments[to == e + m ? e : s]));
-                    spread = std::max(spread, std::fabs(moments[t].variance - moments[to == e + m ? e : s].variance));
-                }
-                return worst <= o.gradualStability * levels && spread <= o.gradualSpreadFit * std::max(a.variance, b.variance);
-            };
-            if (!kept(s - m, s) || !kept(e, e + m)) return false;
+            const Side before = side(s - m, s, s), after = side(e, e + m, e);
+            double va = a.variance, vb = b.variance;
+            switch (how) {
+                case Share::Levels:
+                    if (levels < o.gradualMeanLevels) return false;
+                    if (std::max(before.levels, after.levels) > o.gradualStability * levels) return false;
+                    if (std::max(before.spread, after.spread) > o.gradualSpreadFit * std::max(va, vb)) return false;
+                    break;
+                case Share::FirstPattern:  // the first shot still, the second may move
+                    vb = after.variance;
+                    if (va < o.gradualPatternVariance * vb || before.pictures > o.gradualStability * d) return false;
+                    if (after.spread > o.gradualSpreadFit * std::max(va, vb)) return false;
+                    if (!stillPattern(s - m, s, s)) return false;
+                    break;
+                case Share::SecondPattern:
+                    va = before.variance;
+                    if (vb < o.gradualPatternVariance * va || after.pictures > o.gradualStability * d) return false;
+                    if (before.spread > o.gradualSpreadFit * std::max(va, vb)) return false;
+                    if (!stillPattern(e, e + m, e)) return false;
+                    break;
+            }
+            const double ends = 0.5 * (va + vb), larger = std::max(va, vb);
+            if (!(moments[c].variance <= o.gradualDip * ends)) return false;
             double norm = 0;
             for (int k = 0; k < 3; ++k) norm += weights[k] * (b.mean[k] - a.mean[k]) * (b.mean[k] - a.mean[k]);
             double previous = -1e9, worstFit = 0;
@@ -541,16 +592,25 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
             for (long t = s; t <= e; ++t) {
                 if (dark[t]) return false;
                 const Moments& p = moments[t];
-                double dot = 0;
-                for (int k = 0; k < 3; ++k) dot += weights[k] * (p.mean[k] - a.mean[k]) * (b.mean[k] - a.mean[k]);
-                const double al = Clamp01(dot / norm);
+                double al = 0;
+                if (how == Share::Levels) {
+                    double dot = 0;
+                    for (int k = 0; k < 3; ++k) dot += weights[k] * (p.mean[k] - a.mean[k]) * (b.mean[k] - a.mean[k]);
+                    al = Clamp01(dot / norm);
+                    double off = 0;
+                    for (int k = 0; k < 3; ++k) {
+                        off += weights[k] * std::fabs(p.mean[k] - (a.mean[k] + al * (b.mean[k] - a.mean[k])));
+                    }
+                    if (off > o.gradualResidual * levels) return false;
+                } else if (how == Share::FirstPattern) {
+                    al = Clamp01(1.0 - covariance(t, s) / va);
+                } else {
+                    al = Clamp01(covariance(t, e) / vb);
+                }
                 if (al < previous - o.gradualMonotonySlack) return false;
                 previous = std::max(previous, al);
-                double off = 0;
-                for (int k = 0; k < 3; ++k) off += weights[k] * std::fabs(p.mean[k] - (a.mean[k] + al * (b.mean[k] - a.mean[k])));
-                if (off > o.gradualResidual * levels) return false;
-                const double model = (1 - al) * (1 - al) * a.variance + al * al * b.variance;
-                worstFit = std::max(worstFit, std::fabs(p.variance - model) / std::max(a.variance, b.variance));
+                const double model = (1 - al) * (1 - al) * va + al * al * vb;
+                worstFit = std::max(worstFit, std::fabs(p.variance - model) / larger);
                 if (worstFit > o.gradualSpreadFit) return false;
                 alpha[t - s] = al;
                 if (half < 0 && al >= 0.5) half = t - s;
@@ -584,14 +644,20 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
             found.zoneStart = base + size_t(s + start);
             found.zoneEnd = base + size_t(s + end);
             found.bySpread = true;
+            found.windowStart = base + size_t(s);
+            found.windowEnd = base + size_t(e);
             return true;
         };
         for (long c = long(from); c < long(to); ++c) {
-            for (auto w = scales_.rbegin(); w != scales_.rend(); ++w) {
-                CutCandidate found;
-                if (spreadTest(c, *w, found)) {
-                    out.push_back(found);
-                    break;
+            bool done = false;
+            for (auto w = scales_.rbegin(); w != scales_.rend() && !done; ++w) {
+                for (Share how : {Share::Levels, Share::FirstPattern, Share::SecondPattern}) {
+                    CutCandidate found;
+                    if (spreadTest(c, *w, how, found)) {
+                        out.push_back(found);
+                        done = true;
+                        break;
+                    }
                 }
             }
         }

@@ -27,6 +27,8 @@ struct Candidate {
     double confidence = 0;
     size_t zoneStart = 0;  // pictures the transition touches
     size_t zoneEnd = 0;
+    size_t windowStart = 0;  // a kept cut inside it wins (rank 3)
+    size_t windowEnd = 0;
     int rank = 0;  // which test found it: dark runs 0, mixtures 1, changes 2, levels and spread 3
 };
 
@@ -158,6 +160,7 @@ std::string CheckShotOptions(const ShotOptions& o) {
         {"gradualMeanLevels", o.gradualMeanLevels},
         {"gradualSpreadFit", o.gradualSpreadFit},
         {"gradualMaxStep", o.gradualMaxStep},
+        {"gradualPatternVariance", o.gradualPatternVariance},
         {"gradualShiftMatch", o.gradualShiftMatch},
         {"gradualUnexplained", o.gradualUnexplained},
 
@@ -293,6 +296,8 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
             if (black) continue;
             c.confidence = f.strength;
             c.rank = f.bySpread ? 3 : 1;
+            c.windowStart = f.windowStart;
+            c.windowEnd = f.windowEnd;
         }
         candidates.push_back(c);
     }
@@ -313,7 +318,8 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
     for (const Candidate& c : candidates) {
         bool clash = false;
         for (const Candidate& k : kept) {
-            if ((c.zoneStart < k.zoneEnd && c.zoneEnd > k.zoneStart) || std::labs(long(c.frame) - long(k.frame)) < gap) {
+            if ((c.zoneStart < k.zoneEnd && c.zoneEnd > k.zoneStart) || std::labs(long(c.frame) - long(k.frame)) < gap ||
+                (c.rank == 3 && k.frame > c.windowStart && k.frame < c.windowEnd)) {
                 clash = true;
                 break;
             }

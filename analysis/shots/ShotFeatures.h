@@ -49,8 +49,10 @@ struct CutCandidate {
     size_t zoneStart = 0;  // pictures the transition touches
     size_t zoneEnd = 0;
     // A dissolve found by the levels and spread of the pictures alone: a
-    // hard cut in its zone goes first.
+    // hard cut in the pictures it read goes first.
     bool bySpread = false;
+    size_t windowStart = 0;
+    size_t windowEnd = 0;
 };
 
 // A key picture for the returning-shot comparison: luma on 16 x 9 (means of

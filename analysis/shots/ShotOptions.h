@@ -76,6 +76,10 @@ struct ShotOptions {
     double gradualDip = 0.75;
     double gradualMeanLevels = 8.0;
     double gradualSpreadFit = 0.25;
+    // The share is read from the pattern of a still side (which changes by
+    // at most gradualStability of the change) when its variance is at least
+    // gradualPatternVariance of the other side's.
+    double gradualPatternVariance = 0.25;
     // No step of the mixture (a, from one picture to the next) is larger.
     double gradualMaxStep = 0.5;
     // When the mixture's last picture, shifted by up to a quarter of the

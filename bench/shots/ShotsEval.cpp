@@ -49,6 +49,7 @@ bool SetOption(ShotOptions& o, const std::string& assignment) {
         {"gradualMeanLevels", &ShotOptions::gradualMeanLevels},
         {"gradualSpreadFit", &ShotOptions::gradualSpreadFit},
         {"gradualMaxStep", &ShotOptions::gradualMaxStep},
+        {"gradualPatternVariance", &ShotOptions::gradualPatternVariance},
         {"gradualShiftMatch", &ShotOptions::gradualShiftMatch},
         {"gradualUnexplained", &ShotOptions::gradualUnexplained},
 
