@@ -582,6 +582,8 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
                     if (!stillPattern(e, e + m, e)) return false;
                     break;
             }
+            // the model holds for unrelated pictures only
+            if (std::fabs(covariance(s, e)) > o.gradualUnrelated * std::sqrt(a.variance * b.variance)) return false;
             const double ends = 0.5 * (va + vb), larger = std::max(va, vb);
             if (!(moments[c].variance <= o.gradualDip * ends)) return false;
             double norm = 0;

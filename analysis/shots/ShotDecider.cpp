@@ -161,6 +161,7 @@ std::string CheckShotOptions(const ShotOptions& o) {
         {"gradualSpreadFit", o.gradualSpreadFit},
         {"gradualMaxStep", o.gradualMaxStep},
         {"gradualPatternVariance", o.gradualPatternVariance},
+        {"gradualUnrelated", o.gradualUnrelated},
         {"gradualShiftMatch", o.gradualShiftMatch},
         {"gradualUnexplained", o.gradualUnexplained},
 

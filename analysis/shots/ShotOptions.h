@@ -80,6 +80,9 @@ struct ShotOptions {
     // at most gradualStability of the change) when its variance is at least
     // gradualPatternVariance of the other side's.
     double gradualPatternVariance = 0.25;
+    // The patterns of the two ends are unrelated: their correlation is at
+    // most gradualUnrelated either way.
+    double gradualUnrelated = 0.3;
     // No step of the mixture (a, from one picture to the next) is larger.
     double gradualMaxStep = 0.5;
     // When the mixture's last picture, shifted by up to a quarter of the

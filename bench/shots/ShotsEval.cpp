@@ -50,6 +50,7 @@ bool SetOption(ShotOptions& o, const std::string& assignment) {
         {"gradualSpreadFit", &ShotOptions::gradualSpreadFit},
         {"gradualMaxStep", &ShotOptions::gradualMaxStep},
         {"gradualPatternVariance", &ShotOptions::gradualPatternVariance},
+        {"gradualUnrelated", &ShotOptions::gradualUnrelated},
         {"gradualShiftMatch", &ShotOptions::gradualShiftMatch},
         {"gradualUnexplained", &ShotOptions::gradualUnexplained},
 
