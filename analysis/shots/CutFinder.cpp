@@ -260,6 +260,9 @@ CutFinder::CutFinder(const ShotOptions& options, double frameSeconds) : o_(optio
         const long s = std::lround(w);
         if (scales_.empty() || s != scales_.back()) scales_.push_back(s);
     }
+    // the widest window holds the longest mixture
+    const long widestScale = Frames(o_.maxGradualSeconds / 2);
+    if (!scales_.empty() && scales_.back() < widestScale) scales_.push_back(widestScale);
     const long widest = scales_.empty() ? 0 : scales_.back();
     const long window = Frames(o_.activitySeconds);
     const long flash = std::lround(o_.flashSeconds / frameSeconds_);
@@ -530,9 +533,10 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
         };
         // A side of the window, pictures from..to beside its end picture:
         // the largest change of the levels and of the variance from the end,
-        // the largest change of the picture itself, the mean variance.
+        // the largest change of the picture itself, the mean variance and
+        // the largest departure from it.
         struct Side {
-            double levels = 0, spread = 0, pictures = 0, variance = 0;
+            double levels = 0, spread = 0, pictures = 0, variance = 0, swing = 0;
         };
         auto side = [&](long from, long to, long end) {
             Side out;
@@ -543,6 +547,7 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
                 out.variance += moments[t].variance;
             }
             out.variance /= double(to - from + 1);
+            for (long t = from; t <= to; ++t) out.swing = std::max(out.swing, std::fabs(moments[t].variance - out.variance));
             return out;
         };
         // The pattern of picture end stays in place over from..to.
@@ -572,13 +577,13 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
                 case Share::FirstPattern:  // the first shot still, the second may move
                     vb = after.variance;
                     if (va < o.gradualPatternVariance * vb || before.pictures > o.gradualStability * d) return false;
-                    if (after.spread > o.gradualSpreadFit * std::max(va, vb)) return false;
+                    if (after.swing > o.gradualSideSwing * std::max(va, vb)) return false;
                     if (!stillPattern(s - m, s, s)) return false;
                     break;
                 case Share::SecondPattern:
                     va = before.variance;
                     if (vb < o.gradualPatternVariance * va || after.pictures > o.gradualStability * d) return false;
-                    if (before.spread > o.gradualSpreadFit * std::max(va, vb)) return false;
+                    if (before.swing > o.gradualSideSwing * std::max(va, vb)) return false;
                     if (!stillPattern(e, e + m, e)) return false;
                     break;
             }

@@ -162,6 +162,7 @@ std::string CheckShotOptions(const ShotOptions& o) {
         {"gradualMaxStep", o.gradualMaxStep},
         {"gradualPatternVariance", o.gradualPatternVariance},
         {"gradualUnrelated", o.gradualUnrelated},
+        {"gradualSideSwing", o.gradualSideSwing},
         {"gradualShiftMatch", o.gradualShiftMatch},
         {"gradualUnexplained", o.gradualUnexplained},
 

@@ -80,6 +80,9 @@ struct ShotOptions {
     // at most gradualStability of the change) when its variance is at least
     // gradualPatternVariance of the other side's.
     double gradualPatternVariance = 0.25;
+    // The variance of the moving side departs from its mean by at most
+    // gradualSideSwing of the larger side's.
+    double gradualSideSwing = 0.25;
     // The patterns of the two ends are unrelated: their correlation is at
     // most gradualUnrelated either way.
     double gradualUnrelated = 0.3;

@@ -51,6 +51,7 @@ bool SetOption(ShotOptions& o, const std::string& assignment) {
         {"gradualMaxStep", &ShotOptions::gradualMaxStep},
         {"gradualPatternVariance", &ShotOptions::gradualPatternVariance},
         {"gradualUnrelated", &ShotOptions::gradualUnrelated},
+        {"gradualSideSwing", &ShotOptions::gradualSideSwing},
         {"gradualShiftMatch", &ShotOptions::gradualShiftMatch},
         {"gradualUnexplained", &ShotOptions::gradualUnexplained},
 

@@ -35,6 +35,17 @@ Scene Blobs(int seed, double panPixelsPerSecond = 0.0) {
     };
 }
 
+// Waves of even contrast all over (a pan keeps their spread), of a seed's
+// own period and colour.
+Scene Waves(int seed, double panPixelsPerSecond = 0.0) {
+    const double a = 2 * M_PI / (32.0 + 7 * seed), b = 2 * M_PI / (27.0 + 5 * seed);
+    const double u0 = 128 + 30 * std::sin(1.7 * seed), v0 = 128 + 30 * std::cos(1.1 * seed);
+    return [=](double x, double y, double t) {
+        x += panPixelsPerSecond * t;
+        return Yuv{120 + 60 * std::sin(a * x + seed) * std::cos(b * y - seed), u0, v0};
+    };
+}
+
 Scene Black() {
     return [](double, double, double) { return Yuv{16, 128, 128}; };
 }
@@ -150,6 +161,7 @@ TEST(ShotDecider, RefusesWrongSettings) {
         {"keyFrames", [](ShotOptions& o) { o.keyFrames = 0; }},
         {"sameShotLayout", [](ShotOptions& o) { o.sameShotLayout = 0; }},
         {"sameShotKeyShare", [](ShotOptions& o) { o.sameShotKeyShare = 1.5; }},
+        {"gradualDip", [](ShotOptions& o) { o.gradualDip = 0; }},
     };
     EXPECT_EQ(CheckShotOptions(ShotOptions{}), "");
     for (const Case& c : cases) {
@@ -243,6 +255,22 @@ TEST(ShotDecider, DissolveIsFoundAtItsMiddle) {
         EXPECT_EQ(r.cuts[0].kind, CutKind::Dissolve) << seconds;
         EXPECT_NEAR(ToSeconds(r.cuts[0].time), 2.0 + seconds / 2, 0.1) << seconds;
         ExpectCovering(r, clip);
+    }
+}
+
+// Beside a fast pan the pictures of the mixture do not line up; the mean
+// levels and the variance of the pictures still show it, either way round.
+TEST(ShotDecider, DissolveBesideAFastPanIsFound) {
+    for (bool panFirst : {false, true}) {
+        const Scene pan = Waves(1, 250.0), still = Blobs(2);
+        Clip clip;
+        clip.Add({panFirst ? pan : still}, Frames(2.0));
+        clip.Mix(panFirst ? pan : still, panFirst ? still : pan, Frames(1.0));
+        clip.Add({panFirst ? still : pan}, Frames(2.0));
+        const ShotResult r = Decide(clip);
+        ASSERT_EQ(r.cuts.size(), 1u) << panFirst;
+        EXPECT_EQ(r.cuts[0].kind, CutKind::Dissolve) << panFirst;
+        EXPECT_NEAR(ToSeconds(r.cuts[0].time), 2.5, 0.1) << panFirst;
     }
 }
 
