@@ -533,25 +533,27 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
         };
         // A side of the window, pictures from..to beside its end picture:
         // the largest change of the levels and of the variance from the end,
-        // the largest change of the picture itself, the mean variance and
-        // the largest departure from it.
+        // the mean variance and the largest departure from it.
         struct Side {
-            double levels = 0, spread = 0, pictures = 0, variance = 0, swing = 0;
+            double levels = 0, spread = 0, variance = 0, swing = 0;
         };
         auto side = [&](long from, long to, long end) {
             Side out;
             for (long t = from; t <= to; ++t) {
                 out.levels = std::max(out.levels, meanDistance(moments[t], moments[end]));
                 out.spread = std::max(out.spread, std::fabs(moments[t].variance - moments[end].variance));
-                out.pictures = std::max(out.pictures, coarseDistance(coarse[t], coarse[end]));
                 out.variance += moments[t].variance;
             }
             out.variance /= double(to - from + 1);
             for (long t = from; t <= to; ++t) out.swing = std::max(out.swing, std::fabs(moments[t].variance - out.variance));
             return out;
         };
-        // The pattern of picture end stays in place over from..to.
-        auto stillPattern = [&](long from, long to, long end) {
+        // The pictures from..to stay within share of the change of picture
+        // end and keep its pattern in place.
+        auto still = [&](long from, long to, long end, double change) {
+            for (long t = from; t <= to; ++t) {
+                if (coarseDistance(coarse[t], coarse[end]) > change) return false;
+            }
             for (long t = from; t <= to; ++t) {
                 if (covariance(t, end) < (1.0 - o.gradualMonotonySlack) * moments[end].variance) return false;
             }
@@ -563,34 +565,33 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
             if (s - m < 0 || e + m >= nl) return false;
             const Moments& a = moments[s];
             const Moments& b = moments[e];
-            const double d = coarseDistance(coarse[s], coarse[e]);
-            if (d < o.minGradualLevels) return false;
-            const double levels = meanDistance(a, b);
+            // the cheap tests first: the levels and variances of the sides
             const Side before = side(s - m, s, s), after = side(e, e + m, e);
             double va = a.variance, vb = b.variance;
+            if (how == Share::FirstPattern) vb = after.variance;  // the first shot still, the second may move
+            if (how == Share::SecondPattern) va = before.variance;
+            const double ends = 0.5 * (va + vb), larger = std::max(va, vb);
+            if (!(moments[c].variance <= o.gradualDip * ends)) return false;
+            const double levels = meanDistance(a, b);
             switch (how) {
                 case Share::Levels:
                     if (levels < o.gradualMeanLevels) return false;
                     if (std::max(before.levels, after.levels) > o.gradualStability * levels) return false;
-                    if (std::max(before.spread, after.spread) > o.gradualSpreadFit * std::max(va, vb)) return false;
+                    if (std::max(before.spread, after.spread) > o.gradualSpreadFit * larger) return false;
                     break;
-                case Share::FirstPattern:  // the first shot still, the second may move
-                    vb = after.variance;
-                    if (va < o.gradualPatternVariance * vb || before.pictures > o.gradualStability * d) return false;
-                    if (after.swing > o.gradualSideSwing * std::max(va, vb)) return false;
-                    if (!stillPattern(s - m, s, s)) return false;
+                case Share::FirstPattern:
+                    if (va < o.gradualPatternVariance * vb || after.swing > o.gradualSideSwing * larger) return false;
                     break;
                 case Share::SecondPattern:
-                    va = before.variance;
-                    if (vb < o.gradualPatternVariance * va || after.pictures > o.gradualStability * d) return false;
-                    if (before.swing > o.gradualSideSwing * std::max(va, vb)) return false;
-                    if (!stillPattern(e, e + m, e)) return false;
+                    if (vb < o.gradualPatternVariance * va || before.swing > o.gradualSideSwing * larger) return false;
                     break;
             }
+            const double d = coarseDistance(coarse[s], coarse[e]);
+            if (d < o.minGradualLevels) return false;
+            if (how == Share::FirstPattern && !still(s - m, s, s, o.gradualStability * d)) return false;
+            if (how == Share::SecondPattern && !still(e, e + m, e, o.gradualStability * d)) return false;
             // the model holds for unrelated pictures only
             if (std::fabs(covariance(s, e)) > o.gradualUnrelated * std::sqrt(a.variance * b.variance)) return false;
-            const double ends = 0.5 * (va + vb), larger = std::max(va, vb);
-            if (!(moments[c].variance <= o.gradualDip * ends)) return false;
             double norm = 0;
             for (int k = 0; k < 3; ++k) norm += weights[k] * (b.mean[k] - a.mean[k]) * (b.mean[k] - a.mean[k]);
             double previous = -1e9, worstFit = 0;
