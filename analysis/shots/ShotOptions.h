@@ -77,8 +77,10 @@ struct ShotOptions {
     double gradualMeanLevels = 8.0;
     double gradualSpreadFit = 0.25;
     // The share is read from the pattern of a still side (which changes by
-    // at most gradualStability of the change) when its variance is at least
-    // gradualPatternVariance of the other side's.
+    // at most gradualStability of the change, its pattern kept within
+    // gradualMonotonySlack) when its variance is at least
+    // gradualPatternVariance of the other side's. The camera-motion tests
+    // below hold for these mixtures too.
     double gradualPatternVariance = 0.25;
     // The variance of the moving side departs from its mean by at most
     // gradualSideSwing of the larger side's.
