@@ -89,7 +89,7 @@ struct ShotOptions {
     // most gradualUnrelated either way.
     double gradualUnrelated = 0.3;
     // No step of the mixture (a, from one picture to the next) is larger.
-    double gradualMaxStep = 0.5;
+    double gradualMaxStep = 0.3;
     // When the mixture's last picture, shifted by up to a quarter of the
     // picture or zoomed (0.7 to 1.43), differs from its first by less than
     // gradualShiftMatch of the plain difference, it is camera motion.
