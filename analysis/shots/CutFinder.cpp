@@ -462,6 +462,8 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
         out.strength = 0.5 + 0.5 * Clamp01(1.0 - worst / o.gradualResidual);
         out.zoneStart = base + static_cast<size_t>(c - w + start);
         out.zoneEnd = base + static_cast<size_t>(c - w + end);
+        out.windowStart = base + static_cast<size_t>(c - w);
+        out.windowEnd = base + static_cast<size_t>(c + w);
         return true;
     };
     constexpr int kChecksPerCentre = 4;

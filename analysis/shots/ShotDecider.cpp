@@ -27,7 +27,9 @@ struct Candidate {
     double confidence = 0;
     size_t zoneStart = 0;  // pictures the transition touches
     size_t zoneEnd = 0;
-    size_t windowStart = 0;  // a kept cut inside it wins (rank 3)
+    // The pictures a dissolve's test read: a kept cut inside one of rank 3
+    // wins, a hard cut inside a kept one of rank 1 is none.
+    size_t windowStart = 0;
     size_t windowEnd = 0;
     int rank = 0;  // which test found it: dark runs 0, mixtures 1, changes 2, levels and spread 3
 };
@@ -321,7 +323,8 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         bool clash = false;
         for (const Candidate& k : kept) {
             if ((c.zoneStart < k.zoneEnd && c.zoneEnd > k.zoneStart) || std::labs(long(c.frame) - long(k.frame)) < gap ||
-                (c.rank == 3 && k.frame > c.windowStart && k.frame < c.windowEnd)) {
+                (c.rank == 3 && k.frame > c.windowStart && k.frame < c.windowEnd) ||
+                (k.rank == 1 && c.rank == 2 && c.frame > k.windowStart && c.frame < k.windowEnd)) {
                 clash = true;
                 break;
             }

@@ -49,9 +49,11 @@ struct CutCandidate {
     size_t zoneStart = 0;  // pictures the transition touches
     size_t zoneEnd = 0;
     // A dissolve found by the levels and spread of the pictures alone: a
-    // hard cut in the pictures it read goes first.
+    // hard cut in the pictures it read goes first. A dissolve found on the
+    // pictures themselves has every picture of its window on the line
+    // between its ends: no hard cut lies inside it.
     bool bySpread = false;
-    size_t windowStart = 0;
+    size_t windowStart = 0;  // the pictures the dissolve's test read
     size_t windowEnd = 0;
 };
 
