@@ -1,8 +1,8 @@
-// Decides cuts and shots from the reduced pictures of a recording: hard cuts
-// against the local activity (camera motion shifted out, flashes that
-// revert dropped), fades through dark pictures, dissolves as linear mixtures
-// of the shots on either side, and returning shots by the layout and colour
-// of their key pictures.
+// Decides cuts and shots from what the feed kept of a recording: fades
+// through dark pictures from the statistics of every picture, the feed's
+// hard cuts and dissolves (with the component's scene changes and black
+// scenes as hints), one cut per transition, and returning shots by the
+// layout and colour of their key pictures.
 #ifndef VORN_ANALYSIS_SHOTS_SHOTDECIDER_H
 #define VORN_ANALYSIS_SHOTS_SHOTDECIDER_H
 
@@ -18,7 +18,8 @@ public:
     explicit ShotDecider(const ShotOptions& options = ShotOptions{});
 
     // Cuts in time order and the shots from the first picture to the last
-    // (none for no pictures). hints may be null.
+    // (none for no pictures). hints may be null. The feed's candidates are
+    // taken as found with the feed's options.
     ShotResult Decide(const ShotFeatures& features, const ShotHints* hints = nullptr) const;
 
 private:

@@ -64,6 +64,32 @@ struct ShotOptions {
     double gradualResidual = 0.25;
     double gradualMonotonySlack = 0.15;
     double gradualStability = 0.4;
+    // Beside fast motion the pictures of a mixture need not line up; then
+    // the mean levels of the pictures (luma and chroma) lie on the line
+    // between the ends of the window (within gradualResidual of their
+    // change, at least gradualMeanLevels), the variance of the block levels
+    // follows the mixture of two unrelated pictures ((1 - a)^2 of the
+    // first's plus a^2 of the second's) within gradualSpreadFit of the
+    // larger, the middle picture's variance is at most gradualDip of the
+    // mean of the ends (half, mixed halfway; 1 turns this test off), and
+    // the sides keep their levels and variance.
+    double gradualDip = 0.75;
+    double gradualMeanLevels = 8.0;
+    double gradualSpreadFit = 0.25;
+    // The share is read from the pattern of a still side (which changes by
+    // at most gradualStability of the change, its pattern kept within
+    // gradualMonotonySlack) when its variance is at least
+    // gradualPatternVariance of the other side's. The camera-motion tests
+    // below hold for these mixtures too.
+    double gradualPatternVariance = 0.25;
+    // The variance of the moving side departs from its mean by at most
+    // gradualSideSwing of the larger side's.
+    double gradualSideSwing = 0.25;
+    // The patterns of the two ends are unrelated: their correlation is at
+    // most gradualUnrelated either way.
+    double gradualUnrelated = 0.3;
+    // No step of the mixture (a, from one picture to the next) is larger.
+    double gradualMaxStep = 0.3;
     // When the mixture's last picture, shifted by up to a quarter of the
     // picture or zoomed (0.7 to 1.43), differs from its first by less than
     // gradualShiftMatch of the plain difference, it is camera motion.
@@ -88,6 +114,9 @@ struct ShotOptions {
     double sameShotColourLevels = 16.0;
     double sameShotBrightnessLevels = 32.0;
     double flatSpreadLevels = 3.0;
+    // Besides, at least sameShotKeyShare of the key pictures of each of the
+    // two shots must match one of the other's (0: the closest pair alone).
+    double sameShotKeyShare = 0.0;
 };
 
 // Empty when every setting is usable, else the name of the first one that

@@ -81,7 +81,7 @@ void BM_ShotFeedTenMinutes(benchmark::State& state) {
     Canvases();
     for (auto _ : state) {
         ShotFeatures features = FeedAll();
-        benchmark::DoNotOptimize(features.thumbs.data());
+        benchmark::DoNotOptimize(features.stats.data());
     }
     state.SetItemsProcessed(state.iterations() * kPictures);
 }

@@ -45,6 +45,13 @@ bool SetOption(ShotOptions& o, const std::string& assignment) {
         {"gradualMidResidual", &ShotOptions::gradualMidResidual},
         {"gradualResidual", &ShotOptions::gradualResidual},
         {"gradualStability", &ShotOptions::gradualStability},
+        {"gradualDip", &ShotOptions::gradualDip},
+        {"gradualMeanLevels", &ShotOptions::gradualMeanLevels},
+        {"gradualSpreadFit", &ShotOptions::gradualSpreadFit},
+        {"gradualMaxStep", &ShotOptions::gradualMaxStep},
+        {"gradualPatternVariance", &ShotOptions::gradualPatternVariance},
+        {"gradualUnrelated", &ShotOptions::gradualUnrelated},
+        {"gradualSideSwing", &ShotOptions::gradualSideSwing},
         {"gradualShiftMatch", &ShotOptions::gradualShiftMatch},
         {"gradualUnexplained", &ShotOptions::gradualUnexplained},
 
@@ -52,6 +59,7 @@ bool SetOption(ShotOptions& o, const std::string& assignment) {
         {"sameShotLayout", &ShotOptions::sameShotLayout},
         {"sameShotColourLevels", &ShotOptions::sameShotColourLevels},
         {"sameShotBrightnessLevels", &ShotOptions::sameShotBrightnessLevels},
+        {"sameShotKeyShare", &ShotOptions::sameShotKeyShare},
     };
     for (const Field& f : fields) {
         if (name == f.name) {
@@ -99,7 +107,7 @@ int main(int argc, char** argv) {
     const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
     const size_t lumaBytes = size_t(width) * height, chromaBytes = size_t(chromaWidth) * chromaHeight;
     std::vector<uint8_t> frame(lumaBytes + 2 * chromaBytes);
-    ShotFeed feed;
+    ShotFeed feed(options);
     for (long index = 0;; ++index) {
         if (std::fread(frame.data(), 1, frame.size(), stdin) != frame.size()) break;
         Picture picture;
@@ -118,6 +126,7 @@ int main(int argc, char** argv) {
         }
     }
     const ShotResult result = ShotDecider(options).Decide(feed.Features());
+    if (std::getenv("VORN_SHOTS_MEMORY")) std::fprintf(stderr, "retained %zu bytes\n", feed.RetainedBytes());
     nlohmann::json out;
     out["cuts"] = nlohmann::json::array();
     out["shots"] = nlohmann::json::array();

@@ -35,6 +35,17 @@ Scene Blobs(int seed, double panPixelsPerSecond = 0.0) {
     };
 }
 
+// Waves of even contrast all over (a pan keeps their spread), of a seed's
+// own period and colour.
+Scene Waves(int seed, double panPixelsPerSecond = 0.0) {
+    const double a = 2 * M_PI / (32.0 + 7 * seed), b = 2 * M_PI / (27.0 + 5 * seed);
+    const double u0 = 128 + 30 * std::sin(1.7 * seed), v0 = 128 + 30 * std::cos(1.1 * seed);
+    return [=](double x, double y, double t) {
+        x += panPixelsPerSecond * t;
+        return Yuv{120 + 60 * std::sin(a * x + seed) * std::cos(b * y - seed), u0, v0};
+    };
+}
+
 Scene Black() {
     return [](double, double, double) { return Yuv{16, 128, 128}; };
 }
@@ -149,6 +160,8 @@ TEST(ShotDecider, RefusesWrongSettings) {
         {"motionSearchCells", [](ShotOptions& o) { o.motionSearchCells = 7; }},
         {"keyFrames", [](ShotOptions& o) { o.keyFrames = 0; }},
         {"sameShotLayout", [](ShotOptions& o) { o.sameShotLayout = 0; }},
+        {"sameShotKeyShare", [](ShotOptions& o) { o.sameShotKeyShare = 1.5; }},
+        {"gradualDip", [](ShotOptions& o) { o.gradualDip = 0; }},
     };
     EXPECT_EQ(CheckShotOptions(ShotOptions{}), "");
     for (const Case& c : cases) {
@@ -245,6 +258,48 @@ TEST(ShotDecider, DissolveIsFoundAtItsMiddle) {
     }
 }
 
+// Beside a fast pan the pictures of the mixture do not line up; the mean
+// levels and the variance of the pictures still show it, either way round.
+TEST(ShotDecider, DissolveBesideAFastPanIsFound) {
+    for (bool panFirst : {false, true}) {
+        const Scene pan = Waves(1, 250.0), still = Blobs(2);
+        Clip clip;
+        clip.Add({panFirst ? pan : still}, Frames(2.0));
+        clip.Mix(panFirst ? pan : still, panFirst ? still : pan, Frames(1.0));
+        clip.Add({panFirst ? still : pan}, Frames(2.0));
+        const ShotResult r = Decide(clip);
+        ASSERT_EQ(r.cuts.size(), 1u) << panFirst;
+        EXPECT_EQ(r.cuts[0].kind, CutKind::Dissolve) << panFirst;
+        EXPECT_NEAR(ToSeconds(r.cuts[0].time), 2.5, 0.1) << panFirst;
+    }
+}
+
+// A minute of hard cuts and dissolves: the feed tests a few seconds at a
+// time, and every cut is found once wherever it falls, with the ids of the
+// scenes returning.
+TEST(ShotDecider, EveryCutOfALongClipIsFoundOnce) {
+    Clip clip;
+    std::vector<double> expected;
+    for (int shot = 0; shot < 24; ++shot) {
+        const Scene scene = Blobs(1 + shot % 4);
+        if (shot % 3 == 2) {
+            clip.Mix(Blobs(1 + (shot - 1) % 4), scene, Frames(1.0));
+            expected.push_back((clip.Count() - Frames(0.5)) / kRate);
+        } else if (shot > 0) {
+            expected.push_back(clip.Count() / kRate);
+        }
+        clip.Add({scene}, Frames(2.3) + shot % 5);
+    }
+    const ShotResult r = Decide(clip);
+    ASSERT_EQ(r.cuts.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(r.cuts[i].kind, i % 3 == 1 ? CutKind::Dissolve : CutKind::Hard) << i;
+        EXPECT_NEAR(ToSeconds(r.cuts[i].time), expected[i], 0.1) << i;
+    }
+    ExpectCovering(r, clip);
+    for (size_t i = 0; i < r.shots.size(); ++i) EXPECT_EQ(r.shots[i].id, int(i % 4)) << i;
+}
+
 TEST(ShotDecider, FlashesAreNoCuts) {
     for (int length : {1, 2, 4}) {
         Clip clip;
@@ -295,6 +350,27 @@ TEST(ShotDecider, ReturningShotsKeepTheirId) {
     std::vector<int> ids;
     for (const Shot& s : r.shots) ids.push_back(s.id);
     EXPECT_EQ(ids, (std::vector<int>{0, 1, 0, 2, 1}));
+}
+
+// A shot that holds two set-ups (a mixture too slow to be a cut) matches a
+// later shot of one of them on its closest key pair alone; asking for a
+// share of the keys of both keeps them apart.
+TEST(ShotDecider, ShareOfMatchingKeysKeepsAMergedShotApart) {
+    Clip clip;
+    clip.Add({Blobs(1)}, Frames(2.0));
+    clip.Mix(Blobs(1), Blobs(2), Frames(5.0));
+    clip.Add({Blobs(2)}, Frames(2.0));
+    clip.Add({Blobs(3)}, Frames(2.0));
+    clip.Add({Blobs(1)}, Frames(2.0));
+    const ShotFeatures features = clip.Feed();
+    const ShotResult closest = ShotDecider().Decide(features);
+    ShotOptions o;
+    o.sameShotKeyShare = 0.6;
+    const ShotResult shared = ShotDecider(o).Decide(features);
+    ASSERT_EQ(closest.shots.size(), 3u);
+    ASSERT_EQ(shared.shots.size(), 3u);
+    EXPECT_EQ(closest.shots[2].id, closest.shots[0].id);
+    EXPECT_NE(shared.shots[2].id, shared.shots[0].id);
 }
 
 // The same layout in other colours is another set-up.

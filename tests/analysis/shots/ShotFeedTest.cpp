@@ -50,7 +50,7 @@ TEST(ShotFeed, RefusesBadPicturesAndKeepsNothingOfThem) {
         Picture p = planes.At(800000);
         c.spoil(p);
         EXPECT_FALSE(feed.Add(p)) << c.name;
-        EXPECT_EQ(feed.Features().thumbs.size(), 1u) << c.name;
+        EXPECT_EQ(feed.Count(), 1u) << c.name;
     }
     EXPECT_TRUE(feed.Add(planes.At(800000)));
     EXPECT_EQ(feed.Features().starts, (std::vector<Hns>{400000, 800000}));
@@ -73,7 +73,8 @@ TEST(ShotFeed, ThumbHoldsTheBlockMeansOfEachPlane) {
         }
         ShotFeed feed;
         ASSERT_TRUE(feed.Add(planes.At(0)));
-        const PictureThumb& t = feed.Features().thumbs.at(0);
+        ASSERT_NE(feed.Thumb(0), nullptr);
+        const PictureThumb& t = *feed.Thumb(0);
         for (int by = 0; by < PictureThumb::kLumaHeight; ++by) {
             for (int bx = 0; bx < PictureThumb::kLumaWidth; ++bx) {
                 ASSERT_EQ(t.y[by * PictureThumb::kLumaWidth + bx], bx * 5 + by * 3) << bx << "," << by;
@@ -99,15 +100,45 @@ TEST(ShotFeed, OddSizesAndSizeChangesStayInsideThePlanes) {
     ASSERT_TRUE(feed.Add(small.At(0)));
     ASSERT_TRUE(feed.Add(large.At(400000)));
     ASSERT_TRUE(feed.Add(small.At(800000)));
-    for (const PictureThumb& t : feed.Features().thumbs) {
+    for (size_t i = 0; i < feed.Count(); ++i) {
+        ASSERT_NE(feed.Thumb(i), nullptr);
+        const PictureThumb& t = *feed.Thumb(i);
         for (uint8_t value : t.y) ASSERT_EQ(value, 90);
         for (uint8_t value : t.u) ASSERT_EQ(value, 100);
         for (uint8_t value : t.v) ASSERT_EQ(value, 150);
     }
     const ShotFeatures taken = feed.Take();
-    EXPECT_EQ(taken.thumbs.size(), 3u);
-    EXPECT_TRUE(feed.Features().thumbs.empty());
+    EXPECT_EQ(taken.starts.size(), 3u);
+    EXPECT_EQ(taken.stats.size(), 3u);
+    EXPECT_EQ(feed.Count(), 0u);
     EXPECT_TRUE(feed.Add(small.At(0)));  // a fresh start after Take
+}
+
+// An hour of pictures keeps a few bytes a picture and a few key pictures a
+// shot, not the reduced pictures (864 bytes each, 78 MB an hour).
+TEST(ShotFeed, RetainedMemoryOfAnHourStaysSmall) {
+    constexpr int kRate = 25, kShotPictures = 4 * kRate, kPictures = 3600 * kRate;
+    Planes planes(32, 18);
+    ShotFeed feed;
+    size_t tenMinutes = 0;
+    for (int n = 0; n < kPictures; ++n) {
+        if (n % kShotPictures == 0) {
+            const int shot = n / kShotPictures;
+            for (int i = 0; i < 32 * 18; ++i) planes.y[i] = uint8_t(40 + (i * (7 + shot % 5) + shot * 31) % 160);
+            std::fill(planes.u.begin(), planes.u.end(), uint8_t(90 + 20 * (shot % 4)));
+        }
+        ASSERT_TRUE(feed.Add(planes.At(Hns(n) * 400000)));
+        if (n + 1 == kPictures / 6) tenMinutes = feed.RetainedBytes();
+    }
+    const size_t hour = feed.RetainedBytes();
+    EXPECT_LT(hour, size_t(5) << 20);
+    EXPECT_LT(hour - tenMinutes, size_t(4) << 20);
+    const ShotFeatures f = feed.Features();
+    EXPECT_EQ(f.stats.size(), size_t(kPictures));
+    // a candidate at every change of picture, and key pictures for each shot
+    EXPECT_GE(f.candidates.size(), size_t(kPictures / kShotPictures - 1));
+    EXPECT_GE(f.keys.size(), size_t(kPictures / kShotPictures));
+    EXPECT_EQ(feed.Thumb(0), nullptr);  // long gone from the window
 }
 
 }  // namespace

@@ -1,0 +1,723 @@
+#include "analysis/shots/CutFinder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace vorn::analysis {
+
+namespace {
+
+constexpr int kLw = PictureThumb::kLumaWidth;
+constexpr int kLh = PictureThumb::kLumaHeight;
+constexpr int kCw = PictureThumb::kChromaWidth;
+constexpr int kCh = PictureThumb::kChromaHeight;
+
+// The coarse picture of the gradual and returning-shot tests: luma 16 x 9
+// (2 x 2 blocks of the thumb) and both chroma planes 16 x 9.
+constexpr int kCoarse = kCw * kCh;
+struct Coarse {
+    float y[kCoarse];
+    float u[kCoarse];
+    float v[kCoarse];
+};
+
+Coarse MakeCoarse(const PictureThumb& t) {
+    Coarse c;
+    for (int by = 0; by < kCh; ++by) {
+        for (int bx = 0; bx < kCw; ++bx) {
+            const int i = 2 * by * kLw + 2 * bx;
+            c.y[by * kCw + bx] = 0.25f * (t.y[i] + t.y[i + 1] + t.y[i + kLw] + t.y[i + kLw + 1]);
+        }
+    }
+    for (int i = 0; i < kCoarse; ++i) {
+        c.u[i] = t.u[i];
+        c.v[i] = t.v[i];
+    }
+    return c;
+}
+
+float MeanAbs(const float* a, const float* b) {
+    float sum = 0.0f;
+    for (int i = 0; i < kCoarse; ++i) sum += std::fabs(a[i] - b[i]);
+    return sum / kCoarse;
+}
+
+// Mean absolute difference of a from the mixture m0 + alpha * (m1 - m0).
+float MeanAbsMix(const float* a, const float* m0, const float* m1, float alpha) {
+    float sum = 0.0f;
+    for (int i = 0; i < kCoarse; ++i) sum += std::fabs(a[i] - (m0[i] + alpha * (m1[i] - m0[i])));
+    return sum / kCoarse;
+}
+
+struct Stats {
+    double meanY = 0;
+    double spreadY = 0;
+};
+
+Stats MakeStats(const PictureThumb& t) {
+    double sum = 0, squares = 0;
+    for (uint8_t value : t.y) {
+        sum += value;
+        squares += static_cast<double>(value) * value;
+    }
+    Stats s;
+    s.meanY = sum / t.y.size();
+    s.spreadY = std::sqrt(std::max(0.0, squares / t.y.size() - s.meanY * s.meanY));
+    return s;
+}
+
+// Luma 16 bins, each chroma plane 8 bins, as counts.
+struct Histogram {
+    int y[16] = {};
+    int u[8] = {};
+    int v[8] = {};
+};
+
+Histogram MakeHistogram(const PictureThumb& t) {
+    Histogram h;
+    for (uint8_t value : t.y) ++h.y[value >> 4];
+    for (uint8_t value : t.u) ++h.u[value >> 5];
+    for (uint8_t value : t.v) ++h.v[value >> 5];
+    return h;
+}
+
+// 0 for equal distributions, 1 for disjoint ones.
+double HistogramDistance(const Histogram& a, const Histogram& b) {
+    int dy = 0, du = 0, dv = 0;
+    for (int i = 0; i < 16; ++i) dy += std::abs(a.y[i] - b.y[i]);
+    for (int i = 0; i < 8; ++i) {
+        du += std::abs(a.u[i] - b.u[i]);
+        dv += std::abs(a.v[i] - b.v[i]);
+    }
+    return (dy / double(kLw * kLh) + du / double(kCoarse) + dv / double(kCoarse)) / 6.0;
+}
+
+// Mean absolute luma difference of a and b shifted by (dx, dy) blocks, over
+// the blocks they share.
+double LumaShifted(const PictureThumb& a, const PictureThumb& b, int dx, int dy) {
+    const int x0 = std::max(0, -dx), x1 = std::min(kLw, kLw - dx);
+    const int y0 = std::max(0, -dy), y1 = std::min(kLh, kLh - dy);
+    int sum = 0;
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* pa = &a.y[y * kLw];
+        const uint8_t* pb = &b.y[(y + dy) * kLw];  // row of b, read from column x + dx
+        for (int x = x0; x < x1; ++x) sum += std::abs(pa[x] - pb[x + dx]);
+    }
+    return double(sum) / ((x1 - x0) * (y1 - y0));
+}
+
+double ChromaShifted(const PictureThumb& a, const PictureThumb& b, int dx, int dy) {
+    const int x0 = std::max(0, -dx), x1 = std::min(kCw, kCw - dx);
+    const int y0 = std::max(0, -dy), y1 = std::min(kCh, kCh - dy);
+    int sum = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const int j = y * kCw + x, k = (y + dy) * kCw + x + dx;
+            sum += std::abs(a.u[j] - b.u[k]) + std::abs(a.v[j] - b.v[k]);
+        }
+    }
+    return double(sum) / ((x1 - x0) * (y1 - y0));
+}
+
+// Mean absolute luma difference of a and b zoomed by scale about the centre
+// and shifted by (dx, dy) blocks (nearest block), over the blocks they share.
+double LumaZoomed(const PictureThumb& a, const PictureThumb& b, double scale, int dx, int dy) {
+    const double cx = 0.5 * (kLw - 1), cy = 0.5 * (kLh - 1);
+    int sum = 0, count = 0;
+    for (int y = 0; y < kLh; ++y) {
+        const int yb = int(std::lround(cy + (y - cy) * scale)) + dy;
+        if (yb < 0 || yb >= kLh) continue;
+        for (int x = 0; x < kLw; ++x) {
+            const int xb = int(std::lround(cx + (x - cx) * scale)) + dx;
+            if (xb < 0 || xb >= kLw) continue;
+            sum += std::abs(a.y[y * kLw + x] - b.y[yb * kLw + xb]);
+            ++count;
+        }
+    }
+    return count > kLw * kLh / 4 ? double(sum) / count : 1e9;
+}
+
+// Luma change from a to b (b shifted by dx, dy blocks) left after the best
+// small global shift and zoom (least squares on the luma gradients), over
+// the inner blocks they share: the sums of absolute change before and after
+// the fit, and the count of blocks.
+struct MotionFit {
+    double total = 0;
+    double left = 0;
+    int count = 0;
+};
+
+MotionFit FitMotion(const PictureThumb& a, const PictureThumb& b, int dx, int dy) {
+    double m[3][3] = {}, r[3] = {};
+    double basis[kLw * kLh][3];
+    double change[kLw * kLh];
+    int count = 0;
+    const int x0 = std::max(0, -dx) + 1, x1 = std::min(kLw, kLw - dx) - 1;
+    const int y0 = std::max(0, -dy) + 1, y1 = std::min(kLh, kLh - dy) - 1;
+    const double cx = 0.5 * (x0 + x1 - 1), cy = 0.5 * (y0 + y1 - 1);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const int i = y * kLw + x, j = (y + dy) * kLw + x + dx;
+            const double gx = 0.25 * (a.y[i + 1] - a.y[i - 1] + b.y[j + 1] - b.y[j - 1]);
+            const double gy = 0.25 * (a.y[i + kLw] - a.y[i - kLw] + b.y[j + kLw] - b.y[j - kLw]);
+            double* f = basis[count];
+            f[0] = gx;
+            f[1] = gy;
+            f[2] = gx * (x - cx) + gy * (y - cy);
+            change[count] = double(b.y[j]) - a.y[i];
+            for (int u = 0; u < 3; ++u) {
+                r[u] += f[u] * change[count];
+                for (int v = 0; v < 3; ++v) m[u][v] += f[u] * f[v];
+            }
+            ++count;
+        }
+    }
+    // Solve m c = r (Cramer's rule; a flat picture explains nothing).
+    auto det3 = [](const double q[3][3]) {
+        return q[0][0] * (q[1][1] * q[2][2] - q[1][2] * q[2][1]) - q[0][1] * (q[1][0] * q[2][2] - q[1][2] * q[2][0]) +
+               q[0][2] * (q[1][0] * q[2][1] - q[1][1] * q[2][0]);
+    };
+    const double det = det3(m);
+    double coef[3] = {0, 0, 0};
+    if (std::fabs(det) > 1e-9) {
+        for (int u = 0; u < 3; ++u) {
+            double q[3][3];
+            for (int k = 0; k < 3; ++k) {
+                for (int v = 0; v < 3; ++v) q[k][v] = v == u ? r[k] : m[k][v];
+            }
+            coef[u] = det3(q) / det;
+        }
+    }
+    MotionFit fit;
+    fit.count = count;
+    for (int i = 0; i < count; ++i) {
+        fit.total += std::fabs(change[i]);
+        fit.left += std::fabs(change[i] - coef[0] * basis[i][0] - coef[1] * basis[i][1] - coef[2] * basis[i][2]);
+    }
+    return fit;
+}
+
+// Share of the change from a to b that a small global shift and zoom do
+// not explain (1 when nothing changes).
+double Unexplained(const PictureThumb& a, const PictureThumb& b) {
+    const MotionFit fit = FitMotion(a, b, 0, 0);
+    return fit.total > 0 ? fit.left / fit.total : 1.0;
+}
+
+class Measures {
+public:
+    Measures(const std::vector<PictureThumb>& thumbs, const ShotOptions& options) : t_(thumbs), o_(options) {}
+
+    // Change from a to b after the best global shift and zoom (camera
+    // motion); below minCutLevels unshifted it is no cut anyway and stays
+    // unshifted.
+    double Moved(size_t a, size_t b) const {
+        const PictureThumb& ta = t_[a];
+        const PictureThumb& tb = t_[b];
+        const double still = LumaShifted(ta, tb, 0, 0) + o_.chromaWeight * ChromaShifted(ta, tb, 0, 0);
+        if (still < o_.minCutLevels) return still;
+        double best = 1e9;
+        int bestX = 0, bestY = 0;
+        const int r = o_.motionSearchCells;
+        for (int dy = -r; dy <= r; ++dy) {
+            for (int dx = -r; dx <= r; ++dx) {
+                const double d = LumaShifted(ta, tb, dx, dy);
+                if (d < best) {
+                    best = d;
+                    bestX = dx;
+                    bestY = dy;
+                }
+            }
+        }
+        // the rest of the motion, below a block, and zoom
+        const MotionFit fit = FitMotion(ta, tb, bestX, bestY);
+        if (fit.count > 0) best = std::min(best, fit.left / fit.count);
+        return std::min(still, best + o_.chromaWeight * ChromaShifted(ta, tb, bestX / 2, bestY / 2));
+    }
+
+private:
+    const std::vector<PictureThumb>& t_;
+    const ShotOptions& o_;
+};
+
+// The value below which share q of the values lie (q in 0..1).
+double Quantile(std::vector<double>& values, double q) {
+    if (values.empty()) return 0.0;
+    const size_t k = std::min(values.size() - 1, size_t(q * values.size()));
+    std::nth_element(values.begin(), values.begin() + k, values.end());
+    return values[k];
+}
+
+double Clamp01(double x) { return std::min(1.0, std::max(0.0, x)); }
+
+
+}  // namespace
+
+CutFinder::CutFinder(const ShotOptions& options, double frameSeconds) : o_(options), frameSeconds_(frameSeconds) {
+    for (double w = std::max(2.0, double(Frames(o_.minGradualSeconds / 2))); w <= double(Frames(o_.maxGradualSeconds / 2));
+         w *= 1.4) {
+        const long s = std::lround(w);
+        if (scales_.empty() || s != scales_.back()) scales_.push_back(s);
+    }
+    // the widest window holds the longest mixture
+    const long widestScale = Frames(o_.maxGradualSeconds / 2);
+    if (!scales_.empty() && scales_.back() < widestScale) scales_.push_back(widestScale);
+    const long widest = scales_.empty() ? 0 : scales_.back();
+    const long window = Frames(o_.activitySeconds);
+    const long flash = std::lround(o_.flashSeconds / frameSeconds_);
+    reach_ = size_t(std::max({window + 2, flash + 2, 2 * widest + 1, 4L}) + 1);
+    maxGradual_ = size_t(Frames(o_.maxGradualSeconds));
+}
+
+long CutFinder::Frames(double seconds) const { return std::max<long>(1, std::lround(seconds / frameSeconds_)); }
+
+PictureStats CutFinder::StatsOf(const PictureThumb& thumb) {
+    const Stats s = MakeStats(thumb);
+    PictureStats out;
+    out.meanY = uint16_t(std::lround(s.meanY / PictureStats::kUnit));
+    out.spreadY = uint16_t(std::lround(std::min(s.spreadY, 255.0) / PictureStats::kUnit));
+    return out;
+}
+
+KeyPicture CutFinder::KeyOf(const PictureThumb& thumb, size_t frame) {
+    KeyPicture k;
+    k.frame = frame;
+    for (int by = 0; by < kCh; ++by) {
+        for (int bx = 0; bx < kCw; ++bx) {
+            const int i = 2 * by * kLw + 2 * bx;
+            const int sum = thumb.y[i] + thumb.y[i + 1] + thumb.y[i + kLw] + thumb.y[i + kLw + 1];
+            k.y[by * kCw + bx] = uint8_t((sum + 2) / 4);
+        }
+    }
+    k.u = thumb.u;
+    k.v = thumb.v;
+    return k;
+}
+
+bool CutFinder::IsDark(const PictureStats& stats, const ShotOptions& o) {
+    return stats.MeanY() <= o.darkLumaLevels && stats.SpreadY() <= o.darkSpreadLevels;
+}
+
+void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_t from, size_t to,
+                     std::vector<CutCandidate>& out) const {
+    const ShotOptions& o = o_;
+    const long nl = static_cast<long>(thumbs.size());
+    to = std::min(to, thumbs.size());
+    if (from >= to) return;
+    // What the tests of [from, to) read.
+    const long lo = std::max(0L, long(from) - long(reach_));
+    const long hi = std::min(nl, long(to) + long(reach_));
+
+    std::vector<Stats> stats(thumbs.size());
+    std::vector<Histogram> histograms(thumbs.size());
+    std::vector<Coarse> coarse(thumbs.size());
+    for (long i = lo; i < hi; ++i) {
+        stats[i] = MakeStats(thumbs[i]);
+        histograms[i] = MakeHistogram(thumbs[i]);
+        coarse[i] = MakeCoarse(thumbs[i]);
+    }
+    auto coarseDistance = [&](const Coarse& a, const Coarse& b) {
+        return MeanAbs(a.y, b.y) + o.chromaWeight * (MeanAbs(a.u, b.u) + MeanAbs(a.v, b.v));
+    };
+    const Measures measures(thumbs, o);
+
+    // Change to each picture from the one before.
+    std::vector<double> change(thumbs.size(), 0.0), colourChange(thumbs.size(), 0.0);
+    for (long i = std::max(1L, lo); i < hi; ++i) {
+        change[i] = measures.Moved(i - 1, i);
+        colourChange[i] = HistogramDistance(histograms[i - 1], histograms[i]);
+    }
+    std::vector<char> dark(thumbs.size(), 0);
+    for (long i = lo; i < hi; ++i) {
+        dark[i] = stats[i].meanY <= o.darkLumaLevels && stats[i].spreadY <= o.darkSpreadLevels;
+    }
+
+    // Dissolves: the middle picture lies halfway between pictures w before
+    // and after, at some scale w; then the whole window is checked.
+    const long minRise = std::max(3L, std::lround(0.8 * Frames(o.minGradualSeconds)));
+    struct Screened {
+        long centre;
+        long w;
+        double residual;
+    };
+    std::vector<Screened> screened;
+    for (long w : scales_) {
+        for (long i = std::max(w, long(from)); i < long(to) && i + w < nl; ++i) {
+            const Coarse& a = coarse[i - w];
+            const Coarse& b = coarse[i + w];
+            const double d = coarseDistance(a, b);
+            if (d < o.minGradualLevels) continue;
+            const Coarse& m = coarse[i];
+            const double r = MeanAbsMix(m.y, a.y, b.y, 0.5f) +
+                             o.chromaWeight * (MeanAbsMix(m.u, a.u, b.u, 0.5f) + MeanAbsMix(m.v, a.v, b.v, 0.5f));
+            if (r <= o.gradualMidResidual * d) screened.push_back({i, w, r / d});
+        }
+    }
+    std::sort(screened.begin(), screened.end(), [](const Screened& a, const Screened& b) {
+        return a.centre != b.centre ? a.centre < b.centre : a.residual < b.residual;
+    });
+    // Camera motion over smooth pictures mixes linearly too: a small global
+    // shift and zoom explain the steps from picture from to picture to, or
+    // the last is the first shifted (up to a quarter of the picture) or
+    // zoomed.
+    auto cameraMotion = [&](long from, long to) {
+        double total = 0, unexplained = 0;
+        for (long t = from + 1; t <= to; ++t) {
+            const double step = coarseDistance(coarse[t - 1], coarse[t]);
+            total += step;
+            unexplained += step * Unexplained(thumbs[t - 1], thumbs[t]);
+        }
+        if ((total > 0 ? unexplained / total : 1.0) < o.gradualUnexplained) return true;
+        const PictureThumb& ta = thumbs[from];
+        const PictureThumb& tb = thumbs[to];
+        const double still = LumaShifted(ta, tb, 0, 0);
+        double shifted = still;
+        for (int dy = -kLh / 4; dy <= kLh / 4; ++dy) {
+            for (int dx = -kLw / 4; dx <= kLw / 4; ++dx) shifted = std::min(shifted, LumaShifted(ta, tb, dx, dy));
+        }
+        // zooms too, a few steps in and out with small shifts
+        for (double scale : {0.7, 0.83, 1.2, 1.43}) {
+            for (int dy = -2; dy <= 2; ++dy) {
+                for (int dx = -2; dx <= 2; ++dx) shifted = std::min(shifted, LumaZoomed(ta, tb, scale, dx, dy));
+            }
+        }
+        return (still > 0 ? shifted / still : 0.0) < o.gradualShiftMatch;
+    };
+
+    auto verify = [&](long c, long w, CutCandidate& out) {
+        const Coarse& a = coarse[c - w];
+        const Coarse& b = coarse[c + w];
+        const double d = coarseDistance(a, b);
+        if (d < o.minGradualLevels) return false;
+        // Steady change (motion) changes as much just outside the window.
+        const long m = std::max(2L, w);
+        if (c - w - m < 0 || c + w + m >= nl) return false;
+        // A moving shot is steady too when its steps, camera motion shifted
+        // out, add up to little.
+        auto steady = [&](long from, long to) {
+            double moved = 0;
+            for (long t = from + 1; t <= to; ++t) moved += change[t];
+            return std::min(coarseDistance(coarse[from], coarse[to]), moved);
+        };
+        const double before = steady(c - w - m, c - w) / d;
+        const double after = steady(c + w, c + w + m) / d;
+        if (std::max(before, after) > o.gradualStability) return false;
+        double norm = 0;
+        for (int k = 0; k < kCoarse; ++k) {
+            norm += double(b.y[k] - a.y[k]) * (b.y[k] - a.y[k]) + double(b.u[k] - a.u[k]) * (b.u[k] - a.u[k]) +
+                    double(b.v[k] - a.v[k]) * (b.v[k] - a.v[k]);
+        }
+        if (norm <= 0) return false;
+        // Every picture of the window on the line from a to b, rising.
+        std::vector<double> alpha(2 * w + 1);
+        double worst = 0, previous = -1e9;
+        for (long t = c - w; t <= c + w; ++t) {
+            const Coarse& p = coarse[t];
+            double dot = 0;
+            for (int k = 0; k < kCoarse; ++k) {
+                dot += double(p.y[k] - a.y[k]) * (b.y[k] - a.y[k]) + double(p.u[k] - a.u[k]) * (b.u[k] - a.u[k]) +
+                       double(p.v[k] - a.v[k]) * (b.v[k] - a.v[k]);
+            }
+            const double al = dot / norm;
+            if (al < previous - o.gradualMonotonySlack) return false;
+            previous = std::max(previous, al);
+            const float af = float(al);
+            const double r = MeanAbsMix(p.y, a.y, b.y, af) +
+                             o.chromaWeight * (MeanAbsMix(p.u, a.u, b.u, af) + MeanAbsMix(p.v, a.v, b.v, af));
+            worst = std::max(worst, r / d);
+            if (worst > o.gradualResidual) return false;
+            alpha[t - (c - w)] = al;
+        }
+        // The rise from a tenth to nine tenths of the mixture.
+        long half = -1;
+        for (long k = 0; k <= 2 * w; ++k) {
+            if (alpha[k] >= 0.5) {
+                half = k;
+                break;
+            }
+        }
+        if (half < 0) return false;
+        long start = 0, end = 2 * w;
+        for (long k = half; k >= 0; --k) {
+            if (alpha[k] <= 0.1) {
+                start = k;
+                break;
+            }
+        }
+        for (long k = half; k <= 2 * w; ++k) {
+            if (alpha[k] >= 0.9) {
+                end = k;
+                break;
+            }
+        }
+        if (end - start < minRise) return false;
+        for (long k = start; k <= end; ++k) {
+            if (dark[c - w + k]) return false;
+        }
+        const long centre = c - w + (start + end + 1) / 2;
+        if (cameraMotion(c - w + start, c - w + end)) return false;
+        out.frame = base + static_cast<size_t>(centre);
+        out.kind = CutKind::Dissolve;
+        out.strength = 0.5 + 0.5 * Clamp01(1.0 - worst / o.gradualResidual);
+        out.zoneStart = base + static_cast<size_t>(c - w + start);
+        out.zoneEnd = base + static_cast<size_t>(c - w + end);
+        out.windowStart = base + static_cast<size_t>(c - w);
+        out.windowEnd = base + static_cast<size_t>(c + w);
+        return true;
+    };
+    constexpr int kChecksPerCentre = 4;
+    for (size_t k = 0; k < screened.size();) {
+        size_t e = k;
+        while (e < screened.size() && screened[e].centre == screened[k].centre) ++e;
+        // Widest scale first: the window holding the whole mixture.
+        std::vector<Screened> group(screened.begin() + k, screened.begin() + e);
+        std::sort(group.begin(), group.end(), [](const Screened& a, const Screened& b) { return a.w > b.w; });
+        int checks = 0;
+        for (const Screened& s : group) {
+            if (checks++ >= kChecksPerCentre) break;
+            CutCandidate c;
+            if (verify(s.centre, s.w, c)) {
+                out.push_back(c);
+                break;
+            }
+        }
+        k = e;
+    }
+
+    // Dissolves beside fast motion, where the pictures themselves do not
+    // line up. The share a of the second shot is read from the mean levels
+    // of the pictures (on the line between the ends of the window, both
+    // sides keeping their levels), or from how much of the pattern of a
+    // still shot on one side is left in place (the other side may move);
+    // then the variance of the pictures follows the mixture of two
+    // unrelated pictures, (1 - a)^2 of the first's plus a^2 of the
+    // second's: halfway, half the mean of the two.
+    if (o.gradualDip < 1.0) {
+        struct Moments {
+            double mean[3];
+            double variance;
+        };
+        const double weights[3] = {1.0, o.chromaWeight, o.chromaWeight};
+        auto plane = [](const Coarse& c, int k) -> const float* { return k == 0 ? c.y : k == 1 ? c.u : c.v; };
+        std::vector<Moments> moments(thumbs.size());
+        for (long i = lo; i < hi; ++i) {
+            Moments& mo = moments[i];
+            mo.variance = 0;
+            for (int k = 0; k < 3; ++k) {
+                const float* v = plane(coarse[i], k);
+                double sum = 0, squares = 0;
+                for (int j = 0; j < kCoarse; ++j) {
+                    sum += v[j];
+                    squares += double(v[j]) * v[j];
+                }
+                mo.mean[k] = sum / kCoarse;
+                mo.variance += weights[k] * std::max(0.0, squares / kCoarse - mo.mean[k] * mo.mean[k]);
+            }
+        }
+        // Covariance of the patterns of pictures i and j.
+        auto covariance = [&](long i, long j) {
+            double sum = 0;
+            for (int k = 0; k < 3; ++k) {
+                const float* a = plane(coarse[i], k);
+                const float* b = plane(coarse[j], k);
+                const double ma = moments[i].mean[k], mb = moments[j].mean[k];
+                double part = 0;
+                for (int x = 0; x < kCoarse; ++x) part += (a[x] - ma) * (b[x] - mb);
+                sum += weights[k] * part / kCoarse;
+            }
+            return sum;
+        };
+        auto meanDistance = [&](const Moments& a, const Moments& b) {
+            double d = 0;
+            for (int k = 0; k < 3; ++k) d += weights[k] * std::fabs(a.mean[k] - b.mean[k]);
+            return d;
+        };
+        // A side of the window, pictures from..to beside its end picture:
+        // the largest change of the levels and of the variance from the end,
+        // the mean variance and the largest departure from it.
+        struct Side {
+            double levels = 0, spread = 0, variance = 0, swing = 0;
+        };
+        auto side = [&](long from, long to, long end) {
+            Side out;
+            for (long t = from; t <= to; ++t) {
+                out.levels = std::max(out.levels, meanDistance(moments[t], moments[end]));
+                out.spread = std::max(out.spread, std::fabs(moments[t].variance - moments[end].variance));
+                out.variance += moments[t].variance;
+            }
+            out.variance /= double(to - from + 1);
+            for (long t = from; t <= to; ++t) out.swing = std::max(out.swing, std::fabs(moments[t].variance - out.variance));
+            return out;
+        };
+        // The pictures from..to stay within share of the change of picture
+        // end and keep its pattern in place.
+        auto still = [&](long from, long to, long end, double change) {
+            for (long t = from; t <= to; ++t) {
+                if (coarseDistance(coarse[t], coarse[end]) > change) return false;
+            }
+            for (long t = from; t <= to; ++t) {
+                if (covariance(t, end) < (1.0 - o.gradualMonotonySlack) * moments[end].variance) return false;
+            }
+            return true;
+        };
+        enum class Share { Levels, FirstPattern, SecondPattern };
+        auto spreadTest = [&](long c, long w, Share how, CutCandidate& found) {
+            const long s = c - w, e = c + w, m = std::max(2L, w);
+            if (s - m < 0 || e + m >= nl) return false;
+            const Moments& a = moments[s];
+            const Moments& b = moments[e];
+            // the cheap tests first: the levels and variances of the sides
+            const Side before = side(s - m, s, s), after = side(e, e + m, e);
+            double va = a.variance, vb = b.variance;
+            if (how == Share::FirstPattern) vb = after.variance;  // the first shot still, the second may move
+            if (how == Share::SecondPattern) va = before.variance;
+            const double ends = 0.5 * (va + vb), larger = std::max(va, vb);
+            if (!(moments[c].variance <= o.gradualDip * ends)) return false;
+            const double levels = meanDistance(a, b);
+            switch (how) {
+                case Share::Levels:
+                    if (levels < o.gradualMeanLevels) return false;
+                    if (std::max(before.levels, after.levels) > o.gradualStability * levels) return false;
+                    if (std::max(before.spread, after.spread) > o.gradualSpreadFit * larger) return false;
+                    break;
+                case Share::FirstPattern:
+                    if (va < o.gradualPatternVariance * vb || after.swing > o.gradualSideSwing * larger) return false;
+                    break;
+                case Share::SecondPattern:
+                    if (vb < o.gradualPatternVariance * va || before.swing > o.gradualSideSwing * larger) return false;
+                    break;
+            }
+            const double d = coarseDistance(coarse[s], coarse[e]);
+            if (d < o.minGradualLevels) return false;
+            if (how == Share::FirstPattern && !still(s - m, s, s, o.gradualStability * d)) return false;
+            if (how == Share::SecondPattern && !still(e, e + m, e, o.gradualStability * d)) return false;
+            // the model holds for unrelated pictures only
+            if (std::fabs(covariance(s, e)) > o.gradualUnrelated * std::sqrt(a.variance * b.variance)) return false;
+            double norm = 0;
+            for (int k = 0; k < 3; ++k) norm += weights[k] * (b.mean[k] - a.mean[k]) * (b.mean[k] - a.mean[k]);
+            double previous = -1e9, worstFit = 0;
+            long half = -1, start = 0, end = 2 * w;
+            std::vector<double> alpha(2 * w + 1);
+            for (long t = s; t <= e; ++t) {
+                if (dark[t]) return false;
+                const Moments& p = moments[t];
+                double al = 0;
+                if (how == Share::Levels) {
+                    double dot = 0;
+                    for (int k = 0; k < 3; ++k) dot += weights[k] * (p.mean[k] - a.mean[k]) * (b.mean[k] - a.mean[k]);
+                    al = Clamp01(dot / norm);
+                    double off = 0;
+                    for (int k = 0; k < 3; ++k) {
+                        off += weights[k] * std::fabs(p.mean[k] - (a.mean[k] + al * (b.mean[k] - a.mean[k])));
+                    }
+                    if (off > o.gradualResidual * levels) return false;
+                } else if (how == Share::FirstPattern) {
+                    al = Clamp01(1.0 - covariance(t, s) / va);
+                } else {
+                    al = Clamp01(covariance(t, e) / vb);
+                }
+                if (al < previous - o.gradualMonotonySlack) return false;
+                previous = std::max(previous, al);
+                const double model = (1 - al) * (1 - al) * va + al * al * vb;
+                worstFit = std::max(worstFit, std::fabs(p.variance - model) / larger);
+                if (worstFit > o.gradualSpreadFit) return false;
+                alpha[t - s] = al;
+                if (half < 0 && al >= 0.5) half = t - s;
+            }
+            if (half < 0) return false;
+            for (long k = half; k >= 0; --k) {
+                if (alpha[k] <= 0.1) {
+                    start = k;
+                    break;
+                }
+            }
+            for (long k = half; k <= 2 * w; ++k) {
+                if (alpha[k] >= 0.9) {
+                    end = k;
+                    break;
+                }
+            }
+            if (end - start < minRise) return false;
+            // an even rise, halfway at the dip (a cut jumps over the middle)
+            long middle = 0;
+            for (long k = start; k <= end; ++k) middle += alpha[k] >= 0.25 && alpha[k] <= 0.75;
+            if (3 * middle < end - start) return false;
+            for (long k = start + 1; k <= end; ++k) {
+                if (alpha[k] - alpha[k - 1] > o.gradualMaxStep) return false;
+            }
+            if (!(moments[s + half].variance <= o.gradualDip * ends)) return false;
+            if (cameraMotion(s + start, s + end)) return false;
+            found.frame = base + size_t(s + (start + end + 1) / 2);
+            found.kind = CutKind::Dissolve;
+            found.strength = 0.5 + 0.5 * Clamp01(1.0 - worstFit / o.gradualSpreadFit);
+            found.zoneStart = base + size_t(s + start);
+            found.zoneEnd = base + size_t(s + end);
+            found.bySpread = true;
+            found.windowStart = base + size_t(s);
+            found.windowEnd = base + size_t(e);
+            return true;
+        };
+        for (long c = long(from); c < long(to); ++c) {
+            bool done = false;
+            for (auto w = scales_.rbegin(); w != scales_.rend() && !done; ++w) {
+                for (Share how : {Share::Levels, Share::FirstPattern, Share::SecondPattern}) {
+                    CutCandidate found;
+                    if (spreadTest(c, *w, how, found)) {
+                        out.push_back(found);
+                        done = true;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
+    // Hard cuts against the local activity, flashes dropped.
+    const long window = Frames(o.activitySeconds);
+    const long flash = std::lround(o.flashSeconds / frameSeconds_);
+    std::vector<double> around;
+    for (long i = std::max(1L, long(from)); i < long(to); ++i) {
+        const double s = change[i];
+        if (s < o.minCutLevels) continue;
+        if (s < change[i - 1] || (i + 1 < nl && s < change[i + 1])) continue;
+        auto activity = [&](const std::vector<double>& values, double floor) {
+            around.clear();
+            for (long j = std::max(1L, i - window); j <= std::min(nl - 1, i + window); ++j) {
+                if (std::labs(j - i) > 1) around.push_back(values[j]);
+            }
+            double level = std::max(floor, Quantile(around, o.activityQuantile));
+            if (i - 2 >= 1) level = std::max(level, values[i - 2]);
+            if (i + 2 < nl) level = std::max(level, values[i + 2]);
+            return level;
+        };
+        // the decision asks for cutActivityRatio, or less at a scene change of the component
+        const double need = std::min(o.cutActivityRatio, o.hintedCutActivityRatio);
+        const double ratio = s / activity(change, o.activityFloorLevels);
+        const double colourRatio =
+            colourChange[i] >= o.minCutHistogram ? colourChange[i] / activity(colourChange, 0.02) : 0.0;
+        const double best = std::max(ratio, colourRatio);
+        if (best < need) continue;
+
+        auto reverted = [&](long a, long b) {
+            return measures.Moved(a, b) <= o.flashRevert * s ||
+                   HistogramDistance(histograms[a], histograms[b]) <= o.flashRevert * colourChange[i];
+        };
+        bool isFlash = false;
+        if (stats[i].meanY >= stats[i - 1].meanY + o.flashLiftLevels) {
+            for (long j = 1; j <= flash && i + j < nl && !isFlash; ++j) isFlash = reverted(i - 1, i + j);
+        }
+        if (!isFlash && stats[i - 1].meanY >= stats[i].meanY + o.flashLiftLevels) {
+            for (long j = 1; j <= flash && i - 1 - j >= 0 && !isFlash; ++j) isFlash = reverted(i - 1 - j, i);
+        }
+        if (isFlash) continue;
+        CutCandidate c;
+        c.frame = base + static_cast<size_t>(i);
+        c.kind = CutKind::Hard;
+        c.strength = best;
+        c.zoneStart = c.zoneEnd = c.frame;
+        out.push_back(c);
+    }
+}
+
+}  // namespace vorn::analysis
