@@ -51,10 +51,9 @@ struct PassOptions {
     // stages, stages.json.
     std::string saveStateDir;
     // Samples waiting for each reader at most: audio buffers are small and
-    // come in bursts, pictures are large (a 720 x 576 one takes 622 kB, and
-    // while the finder reads the audio, one queue of them stays full).
+    // come in bursts, pictures are large (a 720 x 576 one takes 622 kB).
     size_t audioQueueDepth = 256;
-    size_t videoQueueDepth = 16;
+    size_t videoQueueDepth = 32;
 };
 
 constexpr double kDefaultBeatSensitivity = 0.5;
