@@ -361,6 +361,40 @@ TEST_F(Codec, VPlaneComesBeforeUPlane) {
     EXPECT_EQ(source->Release(), 0u);
 }
 
+// Pictures of another pixel format than yuv420p are converted; at every
+// size, the narrowest included, each plane holds its own values and nothing
+// spills into the next plane.
+TEST_F(Codec, ConvertedPicturesAreWholeAtEverySize) {
+    struct Case {
+        int width;
+        int height;
+        const char* format;
+    } cases[] = {{6, 16, "yuv444p"}, {10, 3, "yuv422p"}, {8, 3, "bgr0"}, {14, 3, "yuv444p"},
+                 {1, 5, "yuv444p"},  {64, 48, "bgr0"}};
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + "-" + c.format + ".mkv";
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=0xFF0000:s=64x48:r=25:d=0.2 -vf scale=" + std::to_string(c.width) +
+                           ":" + std::to_string(c.height) + ":flags=neighbor -c:v ffv1 -pix_fmt " + c.format + " " +
+                           s_dir->Path(name).string()));
+        IConvertSource* source = Open(name, kVornCodecVideo);
+        ASSERT_NE(source, nullptr);
+        const std::vector<Picture> pictures = ReadPictures(source, 10);
+        EXPECT_EQ(source->Release(), 0u);
+        ASSERT_EQ(pictures.size(), 5u);
+        const size_t luma = size_t(c.width) * c.height;
+        const size_t chroma = size_t((c.width + 1) / 2) * ((c.height + 1) / 2);
+        for (const Picture& picture : pictures) {
+            ASSERT_EQ(picture.bytes.size(), luma + 2 * chroma);
+            // Red: Y 81, V 240, U 90 in limited range.
+            for (size_t i = 0; i < picture.bytes.size(); ++i) {
+                const int expected = i < luma ? 81 : i < luma + chroma ? 240 : 90;
+                ASSERT_NEAR(picture.bytes[i], expected, 3) << "byte " << i;
+            }
+        }
+    }
+}
+
 TEST_F(Codec, VideoSeekDeliversTheSamePictureAsReadingThrough) {
     std::vector<std::string> files = {"late-audio.mkv"};
     if (HasEncoder("libx264")) {
