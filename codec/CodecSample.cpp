@@ -20,6 +20,15 @@ Yv12Planes Yv12Layout(uint8_t* base, int width, int height) {
     return planes;
 }
 
+void CopyToYv12(const AVFrame* frame, uint8_t* base, int width, int height) {
+    const Yv12Planes to = Yv12Layout(base, width, height);
+    const int cw = to.chromaWidth;
+    const int ch = to.chromaHeight;
+    av_image_copy_plane(to.y, width, frame->data[0], frame->linesize[0], width, height);
+    av_image_copy_plane(to.u, cw, frame->data[1], frame->linesize[1], cw, ch);
+    av_image_copy_plane(to.v, cw, frame->data[2], frame->linesize[2], cw, ch);
+}
+
 CVornCodecSample::~CVornCodecSample() {
     av_frame_free(&m_picture);
     if (m_pool && m_buffer) m_pool->Give(std::move(m_buffer), m_capacity);
@@ -37,12 +46,7 @@ IZulError* CVornCodecSample::GetData(uint8_t** data, int32_t* length) {
     if (!m_failure.empty()) return CodecError(ErrExternalFailure, "CVornCodecSample::GetData", m_failure);
     if (!data || !length) return CodecError(ErrInvalidArgument, "CVornCodecSample::GetData", "null pointer argument");
     if (m_picture) {
-        const Yv12Planes to = Yv12Layout(m_buffer.get(), m_width, m_height);
-        const int cw = to.chromaWidth;
-        const int ch = to.chromaHeight;
-        av_image_copy_plane(to.y, m_width, m_picture->data[0], m_picture->linesize[0], m_width, m_height);
-        av_image_copy_plane(to.u, cw, m_picture->data[1], m_picture->linesize[1], cw, ch);
-        av_image_copy_plane(to.v, cw, m_picture->data[2], m_picture->linesize[2], cw, ch);
+        CopyToYv12(m_picture, m_buffer.get(), m_width, m_height);
         av_frame_free(&m_picture);
     }
     *data = m_buffer ? m_buffer.get() + m_offset : nullptr;

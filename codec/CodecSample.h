@@ -25,6 +25,9 @@ struct Yv12Planes {
     int chromaHeight;
 };
 Yv12Planes Yv12Layout(uint8_t* base, int width, int height);
+// Copies the planes of `frame` (yuv420p, at least width x height) into the
+// YV12 layout at `base`.
+void CopyToYv12(const AVFrame* frame, uint8_t* base, int width, int height);
 
 // QueryInterface answers IUnknown only.
 class CVornCodecSample final : public CRefCounted<IConvertSample, QueryTable<UnknownOnly>> {

@@ -53,6 +53,26 @@ std::string ErrorText(int code) {
 
 const char* StreamKind(bool video) { return video ? "video" : "audio"; }
 
+// A black yuv420p frame of width x height; null when memory is short. A row
+// that a converter leaves unwritten (the last chroma row of yuyv422 at an odd
+// height) thus stays neutral.
+AVFrame* BlackPicture(int width, int height) {
+    AVFrame* frame = av_frame_alloc();
+    if (!frame) return nullptr;
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = width;
+    frame->height = height;
+    if (av_frame_get_buffer(frame, 0) < 0) {
+        av_frame_free(&frame);
+        return nullptr;
+    }
+    const size_t chromaRows = static_cast<size_t>((height + 1) / 2);
+    std::memset(frame->data[0], 16, static_cast<size_t>(frame->linesize[0]) * static_cast<size_t>(height));
+    std::memset(frame->data[1], 128, static_cast<size_t>(frame->linesize[1]) * chromaRows);
+    std::memset(frame->data[2], 128, static_cast<size_t>(frame->linesize[2]) * chromaRows);
+    return frame;
+}
+
 }  // namespace
 
 CVornCodecSource::CVornCodecSource(bool video, std::string path)
@@ -62,6 +82,7 @@ CVornCodecSource::~CVornCodecSource() {
     sws_freeContext(m_scaler);
     swr_free(&m_resampler);
     av_frame_free(&m_frame);
+    av_frame_free(&m_converted);
     av_packet_free(&m_packet);
     avcodec_free_context(&m_decoder);
     avformat_close_input(&m_format);
@@ -480,14 +501,13 @@ IConvertSample* CVornCodecSource::VideoSample() {
         sample->DeferPicture(picture, width, height);
         return sample;
     }
-    // Every byte is written: the buffer needs no clearing.
     m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height, format, width, height,
                                     AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!m_scaler) return Failure("cannot convert", AVERROR(EINVAL));
-    const Yv12Planes to = Yv12Layout(data.get(), width, height);
-    uint8_t* planes[4] = {to.y, to.u, to.v, nullptr};
-    const int strides[4] = {width, to.chromaWidth, to.chromaWidth, 0};
-    sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);
+    if (!m_converted && !(m_converted = BlackPicture(width, height))) return Failure("cannot convert", AVERROR(ENOMEM));
+    sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, m_converted->data, m_converted->linesize);
+    // Every byte is copied: the buffer needs no clearing.
+    CopyToYv12(m_converted, data.get(), width, height);
     return new CVornCodecSample(sampleStart, sampleEnd, std::move(data), 0, pictureBytes, m_pictures, pictureBytes);
 }
 

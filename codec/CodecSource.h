@@ -86,6 +86,9 @@ private:
     AVFrame* m_frame = nullptr;
     SwrContext* m_resampler = nullptr;
     SwsContext* m_scaler = nullptr;
+    // The scaler's output, aligned and padded as FFmpeg's own frames: it
+    // writes whole vector blocks past the end of a narrow row.
+    AVFrame* m_converted = nullptr;
     // Picture buffers come back with the samples and serve the next pictures.
     std::shared_ptr<CBufferPool> m_pictures = std::make_shared<CBufferPool>();
 

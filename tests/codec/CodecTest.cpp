@@ -361,6 +361,40 @@ TEST_F(Codec, VPlaneComesBeforeUPlane) {
     EXPECT_EQ(source->Release(), 0u);
 }
 
+// Pictures of another pixel format than yuv420p are converted; at every
+// size, the narrowest included, each plane holds its own values and nothing
+// spills into the next plane.
+TEST_F(Codec, ConvertedPicturesAreWholeAtEverySize) {
+    struct Case {
+        int width;
+        int height;
+        const char* format;
+    } cases[] = {{6, 16, "yuv444p"}, {10, 3, "yuv422p"}, {8, 3, "bgr0"}, {14, 3, "yuv444p"},
+                 {1, 5, "yuv444p"},  {64, 48, "bgr0"}};
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + "-" + c.format + ".mkv";
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=0xFF0000:s=64x48:r=25:d=0.2 -vf scale=" + std::to_string(c.width) +
+                           ":" + std::to_string(c.height) + ":flags=neighbor -c:v ffv1 -pix_fmt " + c.format + " " +
+                           s_dir->Path(name).string()));
+        IConvertSource* source = Open(name, kVornCodecVideo);
+        ASSERT_NE(source, nullptr);
+        const std::vector<Picture> pictures = ReadPictures(source, 10);
+        EXPECT_EQ(source->Release(), 0u);
+        ASSERT_EQ(pictures.size(), 5u);
+        const size_t luma = size_t(c.width) * c.height;
+        const size_t chroma = size_t((c.width + 1) / 2) * ((c.height + 1) / 2);
+        for (const Picture& picture : pictures) {
+            ASSERT_EQ(picture.bytes.size(), luma + 2 * chroma);
+            // Red: Y 81, V 240, U 90 in limited range.
+            for (size_t i = 0; i < picture.bytes.size(); ++i) {
+                const int expected = i < luma ? 81 : i < luma + chroma ? 240 : 90;
+                ASSERT_NEAR(picture.bytes[i], expected, 3) << "byte " << i;
+            }
+        }
+    }
+}
+
 TEST_F(Codec, VideoSeekDeliversTheSamePictureAsReadingThrough) {
     std::vector<std::string> files = {"late-audio.mkv"};
     if (HasEncoder("libx264")) {
@@ -497,6 +531,94 @@ TEST_F(Codec, SamplesOutliveTheirSourceAndRecycledPicturesAreFresh) {
         ASSERT_EQ(static_cast<size_t>(length), all[i].bytes.size());
         EXPECT_TRUE(std::equal(data, data + length, all[i].bytes.begin())) << "picture " << i;
         EXPECT_EQ(held[i]->Release(), 0u);
+    }
+}
+
+// Many short runs, as the media-file harness makes them: open (reading ahead
+// or not), read, seek, read, stop or not, and release the source while
+// samples it gave are held (deferred pictures still in the decoder's frames,
+// the read-ahead thread busy). Every held sample keeps what a plain reading
+// gives; a race or a release of the decoder's state under a sample shows
+// here, or under the sanitizers.
+TEST_F(Codec, ShortRunsReleasingTheSourceUnderHeldSamples) {
+    struct Case {
+        std::string file;
+        uint32_t stream;
+        // The AAC and MP3 decoders keep some state across the flush of a
+        // seek: what they give just after it depends on how far they had
+        // decoded, and a read-ahead source has decoded further.
+        bool exactAfterSeek;
+    };
+    const std::string d = s_dir->Path("").string();
+    std::vector<Case> cases = {{"late-audio.mkv", kVornCodecVideo, true},
+                               {"stereo.flac", kVornCodecAudio, true},
+                               {"surround.m4a", kVornCodecAudio, false},
+                               {"stereo.mp3", kVornCodecAudio, false}};
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=s=6x16:r=25:d=2 -c:v ffv1 -pix_fmt yuv444p " + d + "narrow.mkv"));
+    cases.push_back({"narrow.mkv", kVornCodecVideo, true});
+    if (HasEncoder("libx264")) {
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=s=96x64:r=25:d=2 -c:v libx264 -preset fast -g 8 -bf 2 " + d +
+                           "short.mp4"));
+        cases.push_back({"short.mp4", kVornCodecVideo, true});
+    }
+    constexpr int64_t kTarget = 4000000;
+    constexpr size_t kRead = 12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        IConvertSource* plain = Open(c.file, c.stream);
+        ASSERT_NE(plain, nullptr);
+        const std::vector<Picture> first = ReadPictures(plain, kRead);
+        ASSERT_EQ(Describe(plain->Seek(kTarget)), "ok");
+        const std::vector<Picture> afterSeek = ReadPictures(plain, kRead);
+        EXPECT_EQ(plain->Release(), 0u);
+        ASSERT_EQ(first.size(), kRead);
+        ASSERT_EQ(afterSeek.size(), kRead);
+
+        for (int run = 0; run < 24; ++run) {
+            SCOPED_TRACE(run);
+            IConvertSource* source = Open(c.file, c.stream | (run % 3 ? uint32_t{kVornCodecReadAhead} : 0u));
+            ASSERT_NE(source, nullptr);
+            // Held: a few from the start, a few after the seek; the rest released at once.
+            struct Held {
+                IConvertSample* sample;
+                const Picture* expected;
+                bool exact;
+            };
+            std::vector<Held> held;
+            const size_t holdFirst = static_cast<size_t>(run) % kRead;
+            const size_t holdAfter = static_cast<size_t>(run * 5) % kRead;
+            for (size_t i = 0; i < holdFirst; ++i) {
+                IConvertSample* sample = source->GetNextSample();
+                ASSERT_NE(sample, nullptr);
+                held.push_back({sample, &first[i], true});
+            }
+            ASSERT_EQ(Describe(source->Seek(kTarget)), "ok");
+            for (size_t i = 0; i < holdAfter; ++i) {
+                IConvertSample* sample = source->GetNextSample();
+                ASSERT_NE(sample, nullptr);
+                held.push_back({sample, &afterSeek[i], c.exactAfterSeek});
+            }
+            if (run % 4 == 1) {
+                source->Stop();
+                EXPECT_EQ(source->GetNextSample(), nullptr);
+            }
+            EXPECT_EQ(source->Release(), 0u);
+            for (size_t i = 0; i < held.size(); ++i) {
+                int64_t start = 0;
+                int64_t end = 0;
+                EXPECT_EQ(Describe(held[i].sample->GetTime(&start, &end)), "ok");
+                EXPECT_EQ(start, held[i].expected->start) << "held " << i;
+                EXPECT_EQ(end, held[i].expected->end) << "held " << i;
+                uint8_t* data = nullptr;
+                int32_t length = 0;
+                ASSERT_EQ(Describe(held[i].sample->GetData(&data, &length)), "ok");
+                ASSERT_EQ(static_cast<size_t>(length), held[i].expected->bytes.size()) << "held " << i;
+                if (held[i].exact) {
+                    EXPECT_TRUE(std::equal(data, data + length, held[i].expected->bytes.begin())) << "held " << i;
+                }
+                EXPECT_EQ(held[i].sample->Release(), 0u);
+            }
+        }
     }
 }
 
