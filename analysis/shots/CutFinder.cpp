@@ -251,6 +251,24 @@ double Quantile(std::vector<double>& values, double q) {
 
 double Clamp01(double x) { return std::min(1.0, std::max(0.0, x)); }
 
+// The rise of a mixture's share (one value a picture) around its middle
+// `half`: the last picture at a tenth or less before it and the first at nine
+// tenths or more after it; *start and *end stay where no picture is.
+void RiseBounds(const std::vector<double>& alpha, long half, long* start, long* end) {
+    for (long k = half; k >= 0; --k) {
+        if (alpha[static_cast<size_t>(k)] <= 0.1) {
+            *start = k;
+            break;
+        }
+    }
+    for (long k = half; k < static_cast<long>(alpha.size()); ++k) {
+        if (alpha[static_cast<size_t>(k)] >= 0.9) {
+            *end = k;
+            break;
+        }
+    }
+}
+
 
 }  // namespace
 
@@ -439,18 +457,7 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
         }
         if (half < 0) return false;
         long start = 0, end = 2 * w;
-        for (long k = half; k >= 0; --k) {
-            if (alpha[k] <= 0.1) {
-                start = k;
-                break;
-            }
-        }
-        for (long k = half; k <= 2 * w; ++k) {
-            if (alpha[k] >= 0.9) {
-                end = k;
-                break;
-            }
-        }
+        RiseBounds(alpha, half, &start, &end);
         if (end - start < minRise) return false;
         for (long k = start; k <= end; ++k) {
             if (dark[c - w + k]) return false;
@@ -626,18 +633,7 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
                 if (half < 0 && al >= 0.5) half = t - s;
             }
             if (half < 0) return false;
-            for (long k = half; k >= 0; --k) {
-                if (alpha[k] <= 0.1) {
-                    start = k;
-                    break;
-                }
-            }
-            for (long k = half; k <= 2 * w; ++k) {
-                if (alpha[k] >= 0.9) {
-                    end = k;
-                    break;
-                }
-            }
+            RiseBounds(alpha, half, &start, &end);
             if (end - start < minRise) return false;
             // an even rise, halfway at the dip (a cut jumps over the middle)
             long middle = 0;
