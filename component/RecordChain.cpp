@@ -17,8 +17,7 @@ constexpr size_t RoundUp(size_t bytes) { return (bytes + kAlignment - 1) / kAlig
 }  // namespace
 
 CRecordChain::CRecordChain(int32_t recordSize)
-    : m_head(nullptr), m_index(nullptr), m_tail(nullptr), m_count(0), m_recordSize(recordSize), m_blocks(nullptr),
-      m_blockFree(0), m_blockNodes(0) {}
+    : m_head(nullptr), m_index(nullptr), m_tail(nullptr), m_count(0), m_recordSize(recordSize), m_blocks(nullptr) {}
 
 CRecordChain::~CRecordChain() { Clear(); }
 
@@ -32,29 +31,25 @@ void CRecordChain::Clear() {
     m_head = m_tail = nullptr;
     m_index = nullptr;
     m_count = 0;
-    m_blockFree = 0;
-    m_blockNodes = 0;
 }
 
 CRecordChain::Node* CRecordChain::NewNode() {
     const size_t header = RoundUp(sizeof(Block));
     const size_t stride = RoundUp(sizeof(Node) + static_cast<size_t>(m_recordSize));
-    if (m_blockFree == 0) {
-        size_t nodes = m_blockNodes == 0 ? kFirstBlockNodes : m_blockNodes * 2;
+    if (!m_blocks || m_blocks->used == m_blocks->nodes) {
+        size_t nodes = m_blocks ? m_blocks->nodes * 2 : kFirstBlockNodes;
         const size_t most = (kMaxBlockBytes - header) / stride;
         if (nodes > most) nodes = most > 0 ? most : 1;
         if (nodes > (std::numeric_limits<size_t>::max() - header) / stride) return nullptr;
         auto* block = static_cast<Block*>(std::malloc(header + nodes * stride));
         if (!block) return nullptr;
         block->previous = m_blocks;
+        block->nodes = nodes;
+        block->used = 0;
         m_blocks = block;
-        m_blockNodes = nodes;
-        m_blockFree = nodes;
     }
     uint8_t* first = reinterpret_cast<uint8_t*>(m_blocks) + header;
-    Node* node = reinterpret_cast<Node*>(first + (m_blockNodes - m_blockFree) * stride);
-    --m_blockFree;
-    return node;
+    return reinterpret_cast<Node*>(first + m_blocks->used++ * stride);
 }
 
 bool CRecordChain::Append(const void* record, int32_t size) {

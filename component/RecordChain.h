@@ -57,6 +57,8 @@ private:
     // A block of nodes; they follow its header.
     struct Block {
         Block* previous;
+        std::size_t nodes;  // room for this many
+        std::size_t used;
     };
 
     Node* NodeAt(int32_t position) const;
@@ -69,9 +71,7 @@ private:
     Node* m_tail;
     int32_t m_count;
     int32_t m_recordSize;
-    Block* m_blocks;           // the newest block, null when none
-    std::size_t m_blockFree;   // nodes left in the newest block
-    std::size_t m_blockNodes;  // nodes the newest block holds
+    Block* m_blocks;  // the newest block, null when none
 };
 
 }  // namespace VornMultiZodivEruverter

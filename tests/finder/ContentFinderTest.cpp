@@ -69,7 +69,7 @@ TEST_F(ContentFinderTest, AsksTheVideoSourceForItsFormatAndReleasesItsError) {
 TEST_F(ContentFinderTest, RawListThatCannotBeMadeIsReported) {
     finder->SetFramework(FrameworkAudio);
     Silence(0.5);
-    ScopedNothrowFailure failure(sizeof(CVornList));
+    ScopedNothrowFailure failure(sizeof(CVornList), 1);
     EXPECT_EQ(Analyze(0, kSecond), "6 CVornContentFinder::AnalyzeContent: cannot create raw data list");
     EXPECT_EQ(finder->GetStateSize(), 0);
     EXPECT_EQ(audio.seekCalls, 0);

@@ -95,6 +95,8 @@ TEST_F(FinderStateTest, RecordBufferThatCannotBeAllocatedFailsTheLoad) {
     WriteBytes(dir.Path("in"), StateFile(40, {AudioRecord(1, 1), AudioRecord(2, 2)}));
     finder->SetFramework(FrameworkAudio);
     TraceCapture trace;
+    // Only the record buffer has this size; the list object itself must not.
+    ASSERT_NE(sizeof(CVornList), 40u);
     ScopedNothrowFailure failure(40);
     EXPECT_EQ(Load("in"), "6 CVornContentFinder::LoadState: cannot load content list");
     EXPECT_EQ(trace.Text(), "cannot allocate buffer \n");

@@ -7,6 +7,7 @@ namespace {
 
 size_t g_failingSize = 0;
 int g_refused = 0;
+int g_refusals = 0;  // 0: every one
 bool g_counting = false;
 long g_failingIndex = 0;
 long g_seen = 0;
@@ -23,7 +24,7 @@ void* AllocateOrNull(size_t size) noexcept {
         g_indexRefused = true;
         return nullptr;
     }
-    if (g_failingSize != 0 && size == g_failingSize) {
+    if (g_failingSize != 0 && size == g_failingSize && (g_refusals == 0 || g_refused < g_refusals)) {
         ++g_refused;
         return nullptr;
     }
@@ -34,9 +35,10 @@ void* AllocateOrNull(size_t size) noexcept {
 
 namespace VornTest {
 
-ScopedNothrowFailure::ScopedNothrowFailure(size_t size) {
+ScopedNothrowFailure::ScopedNothrowFailure(size_t size, int times) {
     g_failingSize = size;
     g_refused = 0;
+    g_refusals = times;
 }
 
 ScopedNothrowFailure::~ScopedNothrowFailure() { g_failingSize = 0; }

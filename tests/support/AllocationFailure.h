@@ -13,8 +13,9 @@ namespace VornTest {
 class ScopedNothrowFailure {
 public:
     // While in scope, every `new (std::nothrow)` of exactly `size` bytes
-    // (single object or array) returns null.
-    explicit ScopedNothrowFailure(size_t size);
+    // (single object or array) returns null; with `times` above 0, only the
+    // first `times` of them (what follows, an error's text, may share the size).
+    explicit ScopedNothrowFailure(size_t size, int times = 0);
     ~ScopedNothrowFailure();
     ScopedNothrowFailure(const ScopedNothrowFailure&) = delete;
     ScopedNothrowFailure& operator=(const ScopedNothrowFailure&) = delete;
