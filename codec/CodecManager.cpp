@@ -6,12 +6,21 @@
 #include "VornCodec.h"
 #include "platform/VornString.h"
 
+extern "C" {
+#include <libavutil/log.h>
+#include <libavutil/mem.h>
+}
+
 namespace VornMultiZodivEruverter {
 namespace {
 
 // Samples a read-ahead source holds: enough to ride out uneven decoding
 // times, few enough that the pictures stay in the source's buffer pool.
 constexpr size_t kSamplesAhead = 8;
+// FFmpeg's largest single block: a picture within the format bounds (2^26
+// pixels of up to four bytes, padded) fits; a size that a damaged header
+// declares (a WAV's INFO chunk of 2 GB, say) is refused instead of taken.
+constexpr size_t kMaxFfmpegBlock = size_t{512} << 20;
 
 }  // namespace
 
@@ -19,7 +28,12 @@ bool CodecManagerInterfaces::Has(const VornCom::IID& iid) {
     return iid == VornCom::IID_IUnknown || iid == IID_IConvertManagerEx5 || iid == CLSID_VornConvertManager;
 }
 
-CVornCodecManager::CVornCodecManager() : CRefCounted(1) {}
+CVornCodecManager::CVornCodecManager() : CRefCounted(1) {
+    // Both are FFmpeg's settings for the whole process. Failures reach the
+    // caller as error objects, so FFmpeg's own log stays quiet.
+    av_log_set_level(AV_LOG_QUIET);
+    av_max_alloc(kMaxFfmpegBlock);
+}
 
 CVornCodecManager::~CVornCodecManager() {
     if (m_sink) m_sink->Release();

@@ -2,10 +2,6 @@
 #include "codec/CodecManager.h"
 #include "VornCodec.h"
 
-extern "C" {
-#include <libavutil/log.h>
-}
-
 #define VORN_CODEC_API extern "C" __attribute__((visibility("default")))
 
 VORN_CODEC_API int32_t GetInterfaceVersion() { return VornMultiZodivEruverter::kConverterInterfaceVersion; }
@@ -15,8 +11,6 @@ VORN_CODEC_API VornCom::HResult CreateObject(const VornCom::CLSID* classId, void
     if (!classId || !object) return VornCom::kEInvalidArg;
     *object = nullptr;
     if (*classId != CLSID_VornConvertManager) return VornCom::kENoInterface;
-    // Failures reach the caller as error objects; FFmpeg's own log stays quiet.
-    av_log_set_level(AV_LOG_QUIET);
     *object = static_cast<IConvertManager*>(new CVornCodecManager());
     return VornCom::kSOk;
 }

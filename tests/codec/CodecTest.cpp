@@ -3,6 +3,7 @@
 // files that the test makes with FFmpeg's encoders.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -632,6 +633,28 @@ TEST_F(Codec, UnreadableFilesGiveClearErrors) {
     EXPECT_EQ(error, "1 CVornCodecSource::Open: no video stream in '" + d + "mono.wav'");
     EXPECT_EQ(Open("garbage.mp4", kVornCodecAudio, &error), nullptr);
     EXPECT_NE(error.find("14 CVornCodecSource::Open: cannot open '" + d + "garbage.mp4'"), std::string::npos) << error;
+}
+
+// A header that declares a block of about 2 GB (found by the media-file
+// fuzz harness): the open ends without that much memory ever being taken.
+TEST_F(Codec, DeclaredHugeBlocksAreNotAllocated) {
+    const std::vector<uint8_t> wav = {
+        0x52, 0x49, 0x46, 0x46, 0x86, 0x06, 0x00, 0x00, 0x57, 0x41, 0x56, 0x45, 0x66, 0x6d, 0x74,
+        0x20, 0x10, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x01, 0x40, 0x1f, 0x3b, 0x00, 0x80, 0xc2, 0x00, 0x08,
+        0x02, 0x00, 0x10, 0x00, 0x4c, 0x49, 0x53, 0x54, 0x1a, 0x00, 0x00, 0xfb, 0x49, 0x4e, 0x46, 0x4f, 0x49,
+        0x53, 0x46, 0x54, 0x0e, 0x00, 0x61, 0x75, 0x74, 0x6f, 0x00, 0x00, 0x4c, 0x61, 0x76, 0x66, 0x35, 0x39,
+        0x2e, 0xce, 0xc8, 0xd1, 0xd4, 0x30, 0x30, 0x00, 0x64, 0x61, 0x74, 0x61, 0x40, 0x06, 0x80, 0x00, 0xfd};
+    WriteBytes(s_dir->Path("huge-info.wav"), wav);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    std::string error;
+    if (IConvertSource* source = Open("huge-info.wav", kVornCodecAudio, &error)) {
+        ReadPcm(source);
+        source->Release();
+    }
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024) << "kB more at the peak; " << error;
 }
 
 TEST_F(Codec, UndecodableStreamsEndWithAFailureSample) {
