@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 
+#include "analysis/Released.h"
 #include "analysis/beats/BeatStage.h"
 #include "analysis/pass/FeedingSource.h"
 #include "host/Libraries.h"
@@ -22,6 +23,7 @@
 namespace VornHost {
 namespace {
 
+using vorn::analysis::Released;
 using VornMultiZodivEruverter::kHnsPerSecond;
 
 int64_t ToHns(double seconds) { return static_cast<int64_t>(std::llround(seconds * kHnsPerSecond)); }
@@ -77,14 +79,6 @@ public:
 private:
     IConvertSource* m_inner;
     int64_t m_samples = 0;
-};
-
-template <class Interface>
-struct Released {
-    Interface* object = nullptr;
-    ~Released() {
-        if (object) object->Release();
-    }
 };
 
 // The raw audio records as WriteState prints them: time, level, ... per line.

@@ -10,6 +10,7 @@ extern "C" {
 #include <fstream>
 #include <vector>
 
+#include "analysis/Released.h"
 #include "analysis/output/ResultWriter.h"
 #include "platform/VornString.h"
 
@@ -18,20 +19,10 @@ namespace VornHost {
 namespace {
 
 using vorn::analysis::Hns;
+using vorn::analysis::Released;
 
 // JPEG quality scale of the encoder (2 best .. 31 worst).
 constexpr int kJpegQuality = 4;
-
-template <class Interface>
-struct Held {
-    Interface* object = nullptr;
-    Held() = default;
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    ~Held() {
-        if (object) object->Release();
-    }
-};
 
 std::string ErrorText(IZulError* error) {
     const std::string text = VornPlatform::ToUtf8(error->GetMessage());
@@ -132,7 +123,7 @@ bool WriteShotThumbnails(const Libraries& libraries, const vorn::analysis::Analy
         return false;
     }
     IZulError* error = nullptr;
-    Held<IConvertSource> video;
+    Released<IConvertSource> video;
     video.object = libraries.OpenSource(result.file, kVornCodecVideo, &error);
     if (error) {
         *message = ErrorText(error);
@@ -167,7 +158,7 @@ bool WriteShotThumbnails(const Libraries& libraries, const vorn::analysis::Analy
             *message = ErrorText(error);
             return false;
         }
-        Held<IConvertSample> sample;
+        Released<IConvertSample> sample;
         sample.object = video.object->GetNextSample();
         uint8_t* data = nullptr;
         int32_t length = 0;

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "analysis/Released.h"
 #include "analysis/pass/PassError.h"
 #include "analysis/pass/ReplaySource.h"
 #include "analysis/pass/SampleQueue.h"
@@ -38,27 +39,6 @@ constexpr int kBeatStateSchema = 1;
 constexpr const char* kFinderStateFile = "finder.state";
 constexpr const char* kAnalyzerStateFile = "analyzer.state";
 constexpr const char* kBeatStateFile = "beats.json";
-
-template <class Interface>
-struct Released {
-    Interface* object = nullptr;
-    Released() = default;
-    Released(const Released&) = delete;
-    Released& operator=(const Released&) = delete;
-    ~Released() {
-        if (object) object->Release();
-    }
-};
-
-struct OwnedError {
-    IZulError* error = nullptr;
-    OwnedError() = default;
-    OwnedError(const OwnedError&) = delete;
-    OwnedError& operator=(const OwnedError&) = delete;
-    ~OwnedError() {
-        if (error) error->Release();
-    }
-};
 
 PassOutcome Outcome(PassStatus status, std::string message) { return {status, std::move(message)}; }
 
@@ -558,21 +538,21 @@ PassOutcome AnalysisPass::Run(const std::string& path, IProgressCallback* progre
     DecoderState videoState;
     std::string audioFailure;
     std::string videoFailure;
-    OwnedError finderError;
-    OwnedError beatError;
+    Released<IZulError> finderError;
+    Released<IZulError> beatError;
     for (const auto& reader : readers) reader->Start();
     launch([&] { Decode(audio.object, start, range, audioTargets, cancel, &audioState, &audioFailure); });
     launch([&] { Decode(video.object, start, range, videoTargets, cancel, &videoState, &videoFailure); });
     launch([&] {
-        finderError.error = finder.object->AnalyzeContent(finderVideo.object, finderAudio.object, start, end, 1,
-                                                          &breakQuery);
+        finderError.object = finder.object->AnalyzeContent(finderVideo.object, finderAudio.object, start, end, 1,
+                                                           &breakQuery);
         finderAudio.object->Stop();
         finderVideo.object->Stop();
     });
     launch([&] {
         // `vorn beats` hands the detector an end of 0 (to the source's end) unless one is given.
-        beatError.error = beats.object->AnalyzeSource(beatAudio.object, kVornCodecHostSource, start,
-                                                      m_options.end ? *m_options.end : 0, &breakQuery);
+        beatError.object = beats.object->AnalyzeSource(beatAudio.object, kVornCodecHostSource, start,
+                                                       m_options.end ? *m_options.end : 0, &breakQuery);
         beatAudio.object->Stop();
     });
 
@@ -620,8 +600,8 @@ PassOutcome AnalysisPass::Run(const std::string& path, IProgressCallback* progre
         *result = AnalysisResult();
         return Outcome(PassStatus::UserBreak, "user break");
     }
-    if (finderError.error) return FromError(finderError.error);
-    if (beatError.error) return FromError(beatError.error);
+    if (finderError.object) return FromError(finderError.object);
+    if (beatError.object) return FromError(beatError.object);
     if (!audioFailure.empty()) return Outcome(PassStatus::BadInput, audioFailure);
     if (!videoFailure.empty()) return Outcome(PassStatus::BadInput, videoFailure);
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Released.h"
 #include "analysis/pass/AnalysisPass.h"
 #include "host/Libraries.h"
 #include "platform/VornString.h"
@@ -25,17 +26,6 @@ using namespace vorn::analysis;
 using namespace VornMultiZodivEruverter;
 
 using Recording = BroadcastRecording;
-
-template <class Interface>
-struct Held {
-    Interface* object = nullptr;
-    Held() = default;
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    ~Held() {
-        if (object) object->Release();
-    }
-};
 
 void Check(IZulError* error) {
     if (!error) return;
@@ -139,17 +129,17 @@ protected:
 
     // `vorn find --framework av` on its own sources.
     void FinderAlone(Hns start, std::optional<Hns> end, std::vector<RatedSpan>* segments, std::string* records) {
-        Held<IVornContentFinder> finder;
+        Released<IVornContentFinder> finder;
         finder.object = Create<IVornContentFinder>(CLSID_VornContentFinder);
-        Held<IConvertSource> audio;
-        Held<IConvertSource> video;
+        Released<IConvertSource> audio;
+        Released<IConvertSource> video;
         audio.object = Open(kVornCodecAudio | kVornCodecReadAhead);
         video.object = Open(kVornCodecVideo | kVornCodecReadAhead);
         ASSERT_TRUE(finder.object && audio.object && video.object);
         Check(finder.object->SetFramework(FrameworkAudioVideo));
         Check(finder.object->AnalyzeContent(video.object, audio.object, start, end.value_or(video.object->GetDuration()),
                                             1, nullptr));
-        Held<IVornContentList> list;
+        Released<IVornContentList> list;
         Check(finder.object->GetContent(finder.object->GetDefaultParameter(), 2, &list.object));
         for (int32_t i = 0; list.object && i < list.object->GetCount(); ++i) {
             ContentSegment segment{};
@@ -163,7 +153,7 @@ protected:
 
     // `vorn beats`.
     void BeatsAlone(Hns start, std::optional<Hns> end, AnalysisResult* result) {
-        Held<IVornBeatDetector> beats;
+        Released<IVornBeatDetector> beats;
         beats.object = Create<IVornBeatDetector>(CLSID_VornBeatDetector);
         ASSERT_TRUE(beats.object);
         const VornPlatform::VornString wide = VornPlatform::FromUtf8(m_path);
@@ -185,10 +175,10 @@ protected:
     // analyzer, both streams interleaved by time, and detects with the
     // detectors' defaults.
     void AnalyzerAlone(Hns start, Hns end, double blackThreshold, AnalysisResult* result) {
-        Held<IVornContentAnalyzer> analyzer;
+        Released<IVornContentAnalyzer> analyzer;
         analyzer.object = Create<IVornContentAnalyzer>(CLSID_VornContentAnalyzer);
-        Held<IConvertSource> audio;
-        Held<IConvertSource> video;
+        Released<IConvertSource> audio;
+        Released<IConvertSource> video;
         audio.object = Open(kVornCodecAudio);
         video.object = Open(kVornCodecVideo);
         ASSERT_TRUE(analyzer.object && audio.object && video.object);
@@ -237,7 +227,7 @@ protected:
         analyzer.object->EndAudio();
         analyzer.object->FinishAnalysis();
         const auto detect = [&](const VornCom::IID& iid, double parameter, uint32_t flags, auto take) {
-            Held<ISegmentDetector> detector;
+            Released<ISegmentDetector> detector;
             ASSERT_EQ(analyzer.object->QueryInterface(iid, reinterpret_cast<void**>(&detector.object)), VornCom::kSOk);
             ASSERT_EQ(detector.object->Detect(parameter < 0 ? detector.object->GetDefaultParameter() : parameter, flags),
                       VornCom::kSOk);
