@@ -15,7 +15,7 @@
 #include "analysis/pass/AnalysisPass.h"
 #include "host/Libraries.h"
 #include "platform/VornString.h"
-#include "tests/support/BroadcastFile.h"
+#include "tests/support/BroadcastPassTest.h"
 #include "tests/support/MediaFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -90,27 +90,12 @@ public:
     Hns firstPicture = -1;
 };
 
-class AnalysisPassTest : public ::testing::TestWithParam<Recording> {
+class AnalysisPassTest : public BroadcastPassTest {
 protected:
     static void SetUpTestSuite() {
-        s_dir = new TempDir();
-        ASSERT_TRUE(WriteBroadcastRecordings(s_dir->Path("").string()));
+        BroadcastPassTest::SetUpTestSuite();
         ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=f=440:r=44100:d=3 -c:a pcm_s16le " + s_dir->Path("tone.wav").string()));
     }
-    static void TearDownTestSuite() {
-        delete s_dir;
-        s_dir = nullptr;
-    }
-
-    void SetUp() override {
-        if (!HasEncoder(GetParam().encoder)) GTEST_SKIP() << "FFmpeg lacks " << GetParam().encoder;
-        std::string message;
-        ASSERT_TRUE(m_libraries.Load(&message)) << message;
-        m_path = s_dir->Path(GetParam().file).string();
-        ASSERT_TRUE(std::filesystem::exists(m_path)) << "FFmpeg made no " << m_path;
-    }
-
-    PassServices Services() const { return {m_libraries.ComponentFactory(), m_libraries.Manager()}; }
 
     template <class Interface>
     Interface* Create(const VornCom::CLSID& classId) {
@@ -256,13 +241,7 @@ protected:
         }
         return text;
     }
-
-    static TempDir* s_dir;
-    VornHost::Libraries m_libraries;
-    std::string m_path;
 };
-
-TempDir* AnalysisPassTest::s_dir = nullptr;
 
 template <class Span>
 void ExpectSameSpans(const std::vector<Span>& a, const std::vector<Span>& b) {

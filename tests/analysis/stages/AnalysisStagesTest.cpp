@@ -16,7 +16,7 @@
 #include "analysis/shots/ShotFeed.h"
 #include "analysis/stages/StageState.h"
 #include "host/Libraries.h"
-#include "tests/support/BroadcastFile.h"
+#include "tests/support/BroadcastPassTest.h"
 #include "tests/support/MediaFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -110,31 +110,7 @@ void ExpectSameStages(const StageResults& a, const StageResults& b) {
 
 using Recording = BroadcastRecording;
 
-class AnalysisStagesTest : public ::testing::TestWithParam<Recording> {
-protected:
-    static void SetUpTestSuite() {
-        s_dir = new TempDir();
-        ASSERT_TRUE(WriteBroadcastRecordings(s_dir->Path("").string()));
-    }
-    static void TearDownTestSuite() {
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    void SetUp() override {
-        if (!HasEncoder(GetParam().encoder)) GTEST_SKIP() << "FFmpeg lacks " << GetParam().encoder;
-        std::string message;
-        ASSERT_TRUE(m_libraries.Load(&message)) << message;
-        m_path = s_dir->Path(GetParam().file).string();
-        ASSERT_TRUE(std::filesystem::exists(m_path));
-    }
-    PassServices Services() const { return {m_libraries.ComponentFactory(), m_libraries.Manager()}; }
-
-    static TempDir* s_dir;
-    VornHost::Libraries m_libraries;
-    std::string m_path;
-};
-
-TempDir* AnalysisStagesTest::s_dir = nullptr;
+class AnalysisStagesTest : public BroadcastPassTest {};
 
 TEST_P(AnalysisStagesTest, StageListsEqualTheStagesRunOnTheSameSamples) {
     // Settings away from the defaults reach every stage.
