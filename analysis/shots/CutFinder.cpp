@@ -107,17 +107,27 @@ double LumaShifted(const PictureThumb& a, const PictureThumb& b, int dx, int dy)
     return double(sum) / ((x1 - x0) * (y1 - y0));
 }
 
+// Mean absolute chroma difference (both planes) of a and b shifted by
+// (dx, dy) luma cells, over the cells they share. Chroma cells are twice as
+// large: an odd shift lies halfway between two of them, and b's value there
+// is their mean.
 double ChromaShifted(const PictureThumb& a, const PictureThumb& b, int dx, int dy) {
-    const int x0 = std::max(0, -dx), x1 = std::min(kCw, kCw - dx);
-    const int y0 = std::max(0, -dy), y1 = std::min(kCh, kCh - dy);
+    const int ox0 = dx >= 0 ? dx / 2 : -((1 - dx) / 2), ox1 = ox0 + (dx & 1);
+    const int oy0 = dy >= 0 ? dy / 2 : -((1 - dy) / 2), oy1 = oy0 + (dy & 1);
+    const int x0 = std::max(0, -ox0), x1 = std::min(kCw, kCw - ox1);
+    const int y0 = std::max(0, -oy0), y1 = std::min(kCh, kCh - oy1);
     int sum = 0;
     for (int y = y0; y < y1; ++y) {
+        const int r0 = (y + oy0) * kCw, r1 = (y + oy1) * kCw;
         for (int x = x0; x < x1; ++x) {
-            const int j = y * kCw + x, k = (y + dy) * kCw + x + dx;
-            sum += std::abs(a.u[j] - b.u[k]) + std::abs(a.v[j] - b.v[k]);
+            const int j = y * kCw + x;
+            // four times b's value at the shifted place against four times a's
+            const int u = b.u[r0 + x + ox0] + b.u[r0 + x + ox1] + b.u[r1 + x + ox0] + b.u[r1 + x + ox1];
+            const int v = b.v[r0 + x + ox0] + b.v[r0 + x + ox1] + b.v[r1 + x + ox0] + b.v[r1 + x + ox1];
+            sum += std::abs(4 * a.u[j] - u) + std::abs(4 * a.v[j] - v);
         }
     }
-    return double(sum) / ((x1 - x0) * (y1 - y0));
+    return 0.25 * double(sum) / ((x1 - x0) * (y1 - y0));
 }
 
 // Mean absolute luma difference of a and b zoomed by scale about the centre
@@ -233,7 +243,7 @@ public:
         // the rest of the motion, below a block, and zoom
         const MotionFit fit = FitMotion(ta, tb, bestX, bestY);
         if (fit.count > 0) best = std::min(best, fit.left / fit.count);
-        return std::min(still, best + o_.chromaWeight * ChromaShifted(ta, tb, bestX / 2, bestY / 2));
+        return std::min(still, best + o_.chromaWeight * ChromaShifted(ta, tb, bestX, bestY));
     }
 
 private:

@@ -84,7 +84,11 @@ double KeyDistance(const Key& a, const Key& b, const ShotOptions& o, bool search
     for (int i = 0; i < kCoarse; ++i) colour += std::fabs(a.u[i] - b.u[i]) + std::fabs(a.v[i] - b.v[i]);
     colour /= 2.0 * kCoarse;
     const double rest = std::max(colour / o.sameShotColourLevels, std::fabs(a.meanY - b.meanY) / o.sameShotBrightnessLevels);
-    if (a.flat || b.flat) return a.flat == b.flat ? rest : std::max(rest, 2.0);
+    if (a.flat || b.flat) {
+        if (a.flat != b.flat) return std::max(rest, 2.0);
+        const double level = std::max({std::fabs(a.meanY - b.meanY), std::fabs(a.meanU - b.meanU), std::fabs(a.meanV - b.meanV)});
+        return std::max(rest, level / o.sameShotFlatLevels);
+    }
     double corr = Correlation(a, b, 0, 0);
     if (searchShift) {
         for (int dy = -1; dy <= 1; ++dy) {
@@ -172,6 +176,7 @@ std::string CheckShotOptions(const ShotOptions& o) {
         {"sameShotLayout", o.sameShotLayout},
         {"sameShotColourLevels", o.sameShotColourLevels},
         {"sameShotBrightnessLevels", o.sameShotBrightnessLevels},
+        {"sameShotFlatLevels", o.sameShotFlatLevels},
     };
     for (const Positive& p : positives) {
         if (!(p.value > 0) || !std::isfinite(p.value)) return std::string(p.name) + " must be a positive number";

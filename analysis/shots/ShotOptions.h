@@ -114,6 +114,10 @@ struct ShotOptions {
     double sameShotColourLevels = 16.0;
     double sameShotBrightnessLevels = 32.0;
     double flatSpreadLevels = 3.0;
+    // Two flat pictures show the same set-up when their mean luma and each
+    // mean chroma level differ by at most sameShotFlatLevels: a flat
+    // picture's colour is all there is to tell it by.
+    double sameShotFlatLevels = 6.0;
     // Besides, at least sameShotKeyShare of the key pictures of each of the
     // two shots must match one of the other's (0: the closest pair alone).
     double sameShotKeyShare = 0.0;

@@ -60,6 +60,8 @@ bool SetOption(ShotOptions& o, const std::string& assignment) {
         {"sameShotColourLevels", &ShotOptions::sameShotColourLevels},
         {"sameShotBrightnessLevels", &ShotOptions::sameShotBrightnessLevels},
         {"sameShotKeyShare", &ShotOptions::sameShotKeyShare},
+        {"sameShotFlatLevels", &ShotOptions::sameShotFlatLevels},
+        {"flatSpreadLevels", &ShotOptions::flatSpreadLevels},
     };
     for (const Field& f : fields) {
         if (name == f.name) {

@@ -389,5 +389,21 @@ TEST(ShotDecider, SimilarColourOrLayoutAloneIsNoReturn) {
     EXPECT_NE(r.shots[2].id, r.shots[0].id);
 }
 
+// Flat pictures have only their colour: a flat shot returns on the same
+// colour, and another flat colour a few levels away is another set-up.
+TEST(ShotDecider, FlatShotsReturnOnTheirColourAlone) {
+    const auto flat = [](Yuv c) { return Scene([c](double, double, double) { return c; }); };
+    Clip clip;
+    clip.Add({flat({120, 123, 184})}, Frames(2.0));
+    clip.Add({Blobs(2)}, Frames(2.0));
+    clip.Add({flat({115, 118, 196})}, Frames(2.0));
+    clip.Add({Blobs(3)}, Frames(2.0));
+    clip.Add({flat({120, 123, 184})}, Frames(2.0));
+    const ShotResult r = Decide(clip);
+    std::vector<int> ids;
+    for (const Shot& s : r.shots) ids.push_back(s.id);
+    EXPECT_EQ(ids, (std::vector<int>{0, 1, 2, 3, 0}));
+}
+
 }  // namespace
 }  // namespace vorn::analysis
