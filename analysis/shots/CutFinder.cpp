@@ -259,6 +259,25 @@ double Quantile(std::vector<double>& values, double q) {
     return values[k];
 }
 
+// The fine contrast of a picture: within each 2 x 2 cells of the luma thumb
+// the mean absolute departure from their mean, the value nine tenths of the
+// blocks stay below.
+double FineContrast(const PictureThumb& t) {
+    std::vector<double> values;
+    values.reserve(kCoarse);
+    for (int by = 0; by < kCh; ++by) {
+        for (int bx = 0; bx < kCw; ++bx) {
+            const int i = 2 * by * kLw + 2 * bx;
+            const int cells[4] = {t.y[i], t.y[i + 1], t.y[i + kLw], t.y[i + kLw + 1]};
+            const double mean = 0.25 * (cells[0] + cells[1] + cells[2] + cells[3]);
+            double dev = 0;
+            for (int c : cells) dev += std::fabs(c - mean);
+            values.push_back(0.25 * dev);
+        }
+    }
+    return Quantile(values, 0.9);
+}
+
 double Clamp01(double x) { return std::min(1.0, std::max(0.0, x)); }
 
 // The rise of a mixture's share (one value a picture) around its middle
@@ -578,6 +597,100 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
             }
             return true;
         };
+        // One shot of much more contrast than the other, which may both
+        // move: the share s of the stronger follows from the variance alone,
+        // s^2 v + (1 - s)^2 w for variances v and w, where it is above the
+        // curve's low point (2 w / (v + w)). There the share must rise in a
+        // straight line through one half (the middle of the mixture), and
+        // the mean levels it leaves to the stronger shot must lie within
+        // those it shows alone.
+        auto varianceTest = [&](long c, long w, CutCandidate& found) {
+            const long s = c - w, e = c + w, m = std::max(2L, w);
+            if (s - m < 0 || e + m >= nl) return false;
+            const Side before = side(s - m, s, s), after = side(e, e + m, e);
+            const bool secondStronger = after.variance >= before.variance;
+            const double vs = std::max(before.variance, after.variance), vw = std::min(before.variance, after.variance);
+            if (!(vs >= o.gradualDominance * vw)) return false;
+            if (std::max(before.swing, after.swing) > o.gradualSideSwing * vs) return false;
+            if (!(moments[c].variance <= o.gradualDip * 0.5 * (vs + vw))) return false;
+            const double d = coarseDistance(coarse[s], coarse[e]);
+            if (d < o.minGradualLevels) return false;
+            const Moments& a = moments[s];
+            const Moments& b = moments[e];
+            if (std::fabs(covariance(s, e)) > o.gradualUnrelated * std::sqrt(a.variance * b.variance)) return false;
+            // the levels of the stronger shot alone
+            const long strongFrom = secondStronger ? e : s - m, strongTo = secondStronger ? e + m : s;
+            double low[3], high[3];
+            for (int k = 0; k < 3; ++k) {
+                low[k] = 1e9;
+                high[k] = -1e9;
+                for (long t = strongFrom; t <= strongTo; ++t) {
+                    low[k] = std::min(low[k], moments[t].mean[k]);
+                    high[k] = std::max(high[k], moments[t].mean[k]);
+                }
+            }
+            const Moments& weak = secondStronger ? a : b;
+            const double reliable = 2.0 * vw / (vs + vw) + o.gradualMonotonySlack;
+            // least squares line of the share over time where it is reliable
+            double n = 0, st = 0, ss = 0, stt = 0, sts = 0, previous = -1e9;
+            std::vector<double> share(2 * w + 1, 0.0);
+            for (long t = s; t <= e; ++t) {
+                if (dark[t]) return false;
+                const double v = moments[t].variance;
+                const double disc = v * (vs + vw) - vs * vw;
+                const double sh = Clamp01(disc > 0 ? (vw + std::sqrt(disc)) / (vs + vw) : vw / (vs + vw));
+                const double al = secondStronger ? sh : 1.0 - sh;
+                if (al < previous - o.gradualMonotonySlack) return false;
+                previous = std::max(previous, al);
+                share[t - s] = sh;
+                if (sh < reliable || sh > 1.0 - o.gradualMonotonySlack) continue;
+                double outside = 0;
+                for (int k = 0; k < 3; ++k) {
+                    const double level = (moments[t].mean[k] - (1 - sh) * weak.mean[k]) / sh;
+                    outside += weights[k] * std::max({0.0, level - high[k], low[k] - level});
+                }
+                if (outside > o.gradualMeanLevels) return false;
+                const double x = double(t - s);
+                n += 1;
+                st += x;
+                ss += sh;
+                stt += x * x;
+                sts += x * sh;
+            }
+            if (n < double(minRise) / 2 || n < 3) return false;
+            const double slope = (n * sts - st * ss) / (n * stt - st * st);
+            const double offset = (ss - slope * st) / n;
+            double worst = 0;
+            for (long t = s; t <= e; ++t) {
+                const double sh = share[t - s];
+                if (sh < reliable || sh > 1.0 - o.gradualMonotonySlack) continue;
+                worst = std::max(worst, std::fabs(sh - (offset + slope * double(t - s))));
+            }
+            if (worst > o.gradualRampFit) return false;
+            // the share of the stronger shot rises towards its side
+            if (!(secondStronger ? slope > 0 : slope < 0)) return false;
+            const double frames = 1.0 / std::fabs(slope);
+            if (frames < double(minRise) || frames > double(maxGradual_)) return false;
+            const double middle = (0.5 - offset) / slope;
+            const long zoneStart = std::lround(middle - 0.5 * frames), zoneEnd = std::lround(middle + 0.5 * frames);
+            if (zoneStart < 0 || zoneEnd > 2 * w) return false;
+            // Mixed halfway, the fine contrast of the stronger shot is
+            // halved everywhere; a pan or an object moving over a backdrop
+            // keeps it where the stronger pattern shows.
+            const long mid = s + std::lround(middle);
+            const double strongest = std::max(FineContrast(thumbs[strongFrom]), FineContrast(thumbs[strongTo]));
+            if (FineContrast(thumbs[mid]) > o.gradualFineContrast * strongest) return false;
+            if (cameraMotion(s + zoneStart, s + zoneEnd)) return false;
+            found.frame = base + size_t(s + std::lround(middle + 0.5));
+            found.kind = CutKind::Dissolve;
+            found.strength = 0.5 + 0.5 * Clamp01(1.0 - worst / o.gradualRampFit);
+            found.zoneStart = base + size_t(s + zoneStart);
+            found.zoneEnd = base + size_t(s + zoneEnd);
+            found.bySpread = true;
+            found.windowStart = base + size_t(s);
+            found.windowEnd = base + size_t(e);
+            return true;
+        };
         enum class Share { Levels, FirstPattern, SecondPattern };
         auto spreadTest = [&](long c, long w, Share how, CutCandidate& found) {
             const long s = c - w, e = c + w, m = std::max(2L, w);
@@ -674,6 +787,11 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
                         done = true;
                         break;
                     }
+                }
+                CutCandidate found;
+                if (!done && o.gradualDominance > 0 && varianceTest(c, *w, found)) {
+                    out.push_back(found);
+                    done = true;
                 }
             }
         }

@@ -90,6 +90,16 @@ struct ShotOptions {
     double gradualUnrelated = 0.3;
     // No step of the mixture (a, from one picture to the next) is larger.
     double gradualMaxStep = 0.3;
+    // When one side has at least gradualDominance times the variance of
+    // the other, its share is read from the variance of the pictures, which
+    // must rise in a straight line (within gradualRampFit) through one
+    // half; 0 turns this test off.
+    double gradualDominance = 4.0;
+    double gradualRampFit = 0.12;
+    // Halfway, the fine contrast (within 2 x 2 cells of the luma grid, nine
+    // tenths of the blocks below it) is at most gradualFineContrast of that
+    // of the stronger shot alone (a mixture halves it).
+    double gradualFineContrast = 0.75;
     // When the mixture's last picture, shifted by up to a quarter of the
     // picture or zoomed (0.7 to 1.43), differs from its first by less than
     // gradualShiftMatch of the plain difference, it is camera motion.
