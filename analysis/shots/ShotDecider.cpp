@@ -190,13 +190,14 @@ std::string CheckShotOptions(const ShotOptions& o) {
         {"flashLiftLevels", o.flashLiftLevels},   {"darkFloorLevels", o.darkFloorLevels},
         {"fadeRampLevels", o.fadeRampLevels},
         {"gradualMonotonySlack", o.gradualMonotonySlack}, {"flatSpreadLevels", o.flatSpreadLevels},
-        {"sameShotKeyShare", o.sameShotKeyShare},
+        {"sameShotKeyShare", o.sameShotKeyShare}, {"sameShotMemberShare", o.sameShotMemberShare},
     };
     for (const NonNegative& p : nonNegatives) {
         if (!(p.value >= 0) || !std::isfinite(p.value)) return std::string(p.name) + " must not be negative";
     }
     if (o.activityQuantile >= 1.0) return "activityQuantile must be below 1";
     if (o.sameShotKeyShare > 1.0) return "sameShotKeyShare must be at most 1";
+    if (o.sameShotMemberShare > 1.0) return "sameShotMemberShare must be at most 1";
     if (o.minGradualSeconds >= o.maxGradualSeconds) return "minGradualSeconds must be below maxGradualSeconds";
     if (o.cutActivityRatio <= 1.0) return "cutActivityRatio must be above 1";
     if (o.hintedCutActivityRatio <= 1.0) return "hintedCutActivityRatio must be above 1";
@@ -397,7 +398,24 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         };
         return std::max(best, std::max(share(rowBest), share(colBest)));
     };
-    // Each id is compared through its first shot and its latest two.
+    // Share of the keys of shot a that match a key of shot b.
+    auto keyShare = [&](size_t a, size_t b) {
+        size_t matched = 0;
+        for (const Key& ka : keys[a]) {
+            for (const Key& kb : keys[b]) {
+                if (lowerBound(ka, kb) > 1.0) continue;
+                if (KeyDistance(ka, kb, o, false) <= 1.0 || KeyDistance(ka, kb, o, true) <= 1.0) {
+                    ++matched;
+                    break;
+                }
+            }
+        }
+        return keys[a].empty() ? 0.0 : double(matched) / double(keys[a].size());
+    };
+    // Each id is compared through its first shot and its latest two. A
+    // shot that matches with too few of its keys (it may hold a set-up
+    // more, across a transition not found) takes the id but does not
+    // stand for it.
     constexpr size_t kLatestMembers = 2;
     std::vector<int> ids(shotCount, 0);
     std::vector<std::vector<size_t>> members(1, std::vector<size_t>{0});
@@ -406,6 +424,7 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         // shotDistance returns its bound when no pair is below it
         double best = std::nextafter(1.0, INFINITY);
         int match = -1;
+        size_t matchedShot = 0;
         for (size_t id = 0; id < members.size(); ++id) {
             const std::vector<size_t>& m = members[id];
             for (size_t k = 0; k < m.size(); ++k) {
@@ -414,15 +433,18 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
                 if (d < best) {
                     best = d;
                     match = int(id);
+                    matchedShot = m[k];
                 }
             }
         }
         if (match < 0) {
             match = int(members.size());
             members.emplace_back();
+            members[match].push_back(s);
+        } else if (keyShare(s, matchedShot) >= o.sameShotMemberShare) {
+            members[match].push_back(s);
         }
         ids[s] = match;
-        members[match].push_back(s);
     }
 
     for (const Candidate& c : kept) result.cuts.push_back({features.starts[c.frame], c.kind, c.confidence});

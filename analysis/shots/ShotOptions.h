@@ -131,6 +131,9 @@ struct ShotOptions {
     // Besides, at least sameShotKeyShare of the key pictures of each of the
     // two shots must match one of the other's (0: the closest pair alone).
     double sameShotKeyShare = 0.0;
+    // A shot stands for its id in later comparisons when at least
+    // sameShotMemberShare of its key pictures match the shot it matched.
+    double sameShotMemberShare = 0.5;
 };
 
 // Empty when every setting is usable, else the name of the first one that

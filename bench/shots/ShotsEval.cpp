@@ -64,6 +64,7 @@ bool SetOption(ShotOptions& o, const std::string& assignment) {
         {"sameShotBrightnessLevels", &ShotOptions::sameShotBrightnessLevels},
         {"sameShotKeyShare", &ShotOptions::sameShotKeyShare},
         {"sameShotFlatLevels", &ShotOptions::sameShotFlatLevels},
+        {"sameShotMemberShare", &ShotOptions::sameShotMemberShare},
         {"flatSpreadLevels", &ShotOptions::flatSpreadLevels},
     };
     for (const Field& f : fields) {
