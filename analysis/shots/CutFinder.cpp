@@ -429,7 +429,16 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
                 for (int dx = -2; dx <= 2; ++dx) shifted = std::min(shifted, LumaZoomed(ta, tb, scale, dx, dy));
             }
         }
-        return (still > 0 ? shifted / still : 0.0) < o.gradualShiftMatch;
+        if ((still > 0 ? shifted / still : 0.0) < o.gradualShiftMatch) return true;
+        // and in colour, for pictures whose pattern is mostly in their chroma
+        const double stillColour = still + o.chromaWeight * ChromaShifted(ta, tb, 0, 0);
+        double shiftedColour = stillColour;
+        for (int dy = -kLh / 4; dy <= kLh / 4; ++dy) {
+            for (int dx = -kLw / 4; dx <= kLw / 4; ++dx) {
+                shiftedColour = std::min(shiftedColour, LumaShifted(ta, tb, dx, dy) + o.chromaWeight * ChromaShifted(ta, tb, dx, dy));
+            }
+        }
+        return stillColour > 0 && shiftedColour / stillColour < o.gradualShiftMatch;
     };
 
     auto verify = [&](long c, long w, CutCandidate& out) {
