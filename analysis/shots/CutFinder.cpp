@@ -408,14 +408,14 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
     // shift and zoom explain the steps from picture from to picture to, or
     // the last is the first shifted (up to a quarter of the picture) or
     // zoomed.
-    auto cameraMotion = [&](long from, long to) {
+    auto cameraMotion = [&](long from, long to, bool steps) {
         double total = 0, unexplained = 0;
-        for (long t = from + 1; t <= to; ++t) {
+        for (long t = from + 1; steps && t <= to; ++t) {
             const double step = coarseDistance(coarse[t - 1], coarse[t]);
             total += step;
             unexplained += step * Unexplained(thumbs[t - 1], thumbs[t]);
         }
-        if ((total > 0 ? unexplained / total : 1.0) < o.gradualUnexplained) return true;
+        if (steps && (total > 0 ? unexplained / total : 1.0) < o.gradualUnexplained) return true;
         const PictureThumb& ta = thumbs[from];
         const PictureThumb& tb = thumbs[to];
         const double still = LumaShifted(ta, tb, 0, 0);
@@ -501,7 +501,7 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
             if (dark[c - w + k]) return false;
         }
         const long centre = c - w + (start + end + 1) / 2;
-        if (cameraMotion(c - w + start, c - w + end)) return false;
+        if (cameraMotion(c - w + start, c - w + end, true)) return false;
         out.frame = base + static_cast<size_t>(centre);
         out.kind = CutKind::Dissolve;
         out.strength = 0.5 + 0.5 * Clamp01(1.0 - worst / o.gradualResidual);
@@ -648,11 +648,13 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
                 const double v = moments[t].variance;
                 const double disc = v * (vs + vw) - vs * vw;
                 const double sh = Clamp01(disc > 0 ? (vw + std::sqrt(disc)) / (vs + vw) : vw / (vs + vw));
+                share[t - s] = sh;
+                // below the reliable share the variance hardly changes: noise
+                if (sh < reliable) continue;
                 const double al = secondStronger ? sh : 1.0 - sh;
                 if (al < previous - o.gradualMonotonySlack) return false;
                 previous = std::max(previous, al);
-                share[t - s] = sh;
-                if (sh < reliable || sh > 1.0 - o.gradualMonotonySlack) continue;
+                if (sh > 1.0 - o.gradualMonotonySlack) continue;
                 double outside = 0;
                 for (int k = 0; k < 3; ++k) {
                     const double level = (moments[t].mean[k] - (1 - sh) * weak.mean[k]) / sh;
@@ -689,7 +691,9 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
             const long mid = s + std::lround(middle);
             const double strongest = std::max(FineContrast(thumbs[strongFrom]), FineContrast(thumbs[strongTo]));
             if (FineContrast(thumbs[mid]) > o.gradualFineContrast * strongest) return false;
-            if (cameraMotion(s + zoneStart, s + zoneEnd)) return false;
+            // The stronger shot may pan: its steps are no sign of camera
+            // motion here, only the mixture's ends matching shifted.
+            if (cameraMotion(s + zoneStart, s + zoneEnd, false)) return false;
             found.frame = base + size_t(s + std::lround(middle + 0.5));
             found.kind = CutKind::Dissolve;
             found.strength = 0.5 + 0.5 * Clamp01(1.0 - worst / o.gradualRampFit);
@@ -775,7 +779,7 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
                 if (alpha[k] - alpha[k - 1] > o.gradualMaxStep) return false;
             }
             if (!(moments[s + half].variance <= o.gradualDip * ends)) return false;
-            if (cameraMotion(s + start, s + end)) return false;
+            if (cameraMotion(s + start, s + end, true)) return false;
             found.frame = base + size_t(s + (start + end + 1) / 2);
             found.kind = CutKind::Dissolve;
             found.strength = 0.5 + 0.5 * Clamp01(1.0 - worstFit / o.gradualSpreadFit);

@@ -2,6 +2,8 @@
 # Generates the shot material into a temporary folder (or DIR), runs the cut
 # and shot stage on every file and prints the score tables.
 #   bench/shots/run.sh [BUILD_DIR] [DIR]      (QUICK=1: one file of each kind)
+# SEED=N generates another set of the same kinds (default 1; the scores of
+# other seeds show how well the settings carry over to unseen material).
 # DETECT="cmd" replaces the driver: it is run as `cmd FILE` and prints the
 # JSON with "cuts" and "shots" (e.g. DETECT="vorn analyze --format json").
 # SETTINGS="name=value ..." passes settings to the driver.
@@ -19,7 +21,7 @@ if [ -z "${DETECT:-}" ] && [ ! -x "$driver" ]; then
   exit 2
 fi
 if ! ls "$dir"/*.mkv > /dev/null 2>&1; then
-  python3 "$here/generate.py" "$dir" ${QUICK:+--quick}
+  python3 "$here/generate.py" "$dir" --seed "${SEED:-1}" ${QUICK:+--quick}
 fi
 
 detect() {

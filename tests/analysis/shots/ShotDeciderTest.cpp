@@ -274,6 +274,27 @@ TEST(ShotDecider, DissolveBesideAFastPanIsFound) {
     }
 }
 
+// A faint still shot mixed with a fast pan of strong contrast: the share of
+// the pan shows in the variance of the pictures alone.
+TEST(ShotDecider, DissolveOfAFaintShotAndAFastPanIsFound) {
+    const Scene blobs = Blobs(2);
+    const Scene faint = [blobs](double x, double y, double t) {
+        const Yuv p = blobs(x, y, t);
+        return Yuv{120 + 0.2 * (p.y - 120), 128 + 0.2 * (p.u - 128), 128 + 0.2 * (p.v - 128)};
+    };
+    for (bool panFirst : {false, true}) {
+        const Scene pan = Waves(1, 250.0);
+        Clip clip;
+        clip.Add({panFirst ? pan : faint}, Frames(2.0));
+        clip.Mix(panFirst ? pan : faint, panFirst ? faint : pan, Frames(1.2));
+        clip.Add({panFirst ? faint : pan}, Frames(2.0));
+        const ShotResult r = Decide(clip);
+        ASSERT_EQ(r.cuts.size(), 1u) << panFirst;
+        EXPECT_EQ(r.cuts[0].kind, CutKind::Dissolve) << panFirst;
+        EXPECT_NEAR(ToSeconds(r.cuts[0].time), 2.6, 0.12) << panFirst;
+    }
+}
+
 // A minute of hard cuts and dissolves: the feed tests a few seconds at a
 // time, and every cut is found once wherever it falls, with the ids of the
 // scenes returning.
@@ -371,6 +392,30 @@ TEST(ShotDecider, ShareOfMatchingKeysKeepsAMergedShotApart) {
     ASSERT_EQ(shared.shots.size(), 3u);
     EXPECT_EQ(closest.shots[2].id, closest.shots[0].id);
     EXPECT_NE(shared.shots[2].id, shared.shots[0].id);
+}
+
+// A shot that holds two set-ups (a mixture too slow to be a cut) takes the
+// id of the first; a later shot of the second set-up does not join that id
+// through it.
+TEST(ShotDecider, MergedShotDoesNotCarryItsIdToItsSecondSetUp) {
+    Clip clip;
+    clip.Add({Blobs(1)}, Frames(2.0));
+    clip.Add({Blobs(3)}, Frames(2.0));
+    clip.Add({Blobs(1)}, Frames(1.0));
+    clip.Mix(Blobs(1), Blobs(2), Frames(5.0));
+    clip.Add({Blobs(2)}, Frames(4.0));
+    clip.Add({Blobs(3)}, Frames(2.0));
+    clip.Add({Blobs(2)}, Frames(2.0));
+    const ShotFeatures features = clip.Feed();
+    ShotOptions chained;
+    chained.sameShotMemberShare = 0.0;
+    const ShotResult r = ShotDecider().Decide(features);
+    const ShotResult c = ShotDecider(chained).Decide(features);
+    std::vector<int> ids, chainedIds;
+    for (const Shot& s : r.shots) ids.push_back(s.id);
+    for (const Shot& s : c.shots) chainedIds.push_back(s.id);
+    EXPECT_EQ(ids, (std::vector<int>{0, 1, 0, 1, 2}));
+    EXPECT_EQ(chainedIds, (std::vector<int>{0, 1, 0, 1, 0}));
 }
 
 // The same layout in other colours is another set-up.
