@@ -98,6 +98,8 @@ struct AnalysisResult {
     std::string file;
     Span region;  // the analysed part of the recording
     StreamFormats formats;
+    // The recording has no audio stream: its objects heard silence instead.
+    bool silentAudio = false;
     AnalysisParameters parameters;
     std::vector<RatedSpan> segments;          // the content finder's
     std::vector<FinderRecord> finderRecords;  // the content finder's raw audio records

@@ -27,10 +27,7 @@ constexpr int kMaxConsecutiveErrors = 64;
 // Seeks that land past their target are retried this often, further back each time.
 constexpr int kMaxSeekRetries = 4;
 
-constexpr VornCom::GUID kSubtypePcm = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 constexpr VornCom::GUID kSubtypeYv12 = {0x32315659, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
-constexpr VornCom::GUID kFormatWaveFormatEx = {
-    0x05589F81, 0xC356, 0x11CE, {0xBF, 0x01, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
 constexpr VornCom::GUID kFormatVideoInfo2 = {
     0xF72A76A0, 0xEB0A, 0x11D0, {0xAC, 0xE4, 0x00, 0x00, 0xC0, 0xCC, 0x16, 0xBA}};
 
@@ -230,10 +227,10 @@ IZulError* CVornCodecSource::SetUpAudio() {
     m_wave.extraSize = 0;
 
     m_mediaType.majorType = VornCom::MEDIATYPE_Audio;
-    m_mediaType.subType = kSubtypePcm;
+    m_mediaType.subType = VornCom::MEDIASUBTYPE_PCM;
     m_mediaType.fixedSizeSamples = 1;
     m_mediaType.sampleSize = m_wave.blockAlign;
-    m_mediaType.formatType = kFormatWaveFormatEx;
+    m_mediaType.formatType = VornCom::FORMAT_WaveFormatEx;
     m_mediaType.formatSize = sizeof m_wave;
     m_mediaType.format = reinterpret_cast<uint8_t*>(&m_wave);
     return nullptr;

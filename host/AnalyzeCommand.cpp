@@ -109,6 +109,12 @@ int RunAnalysis(const Options& options, const Channels& channels, AnalysisResult
         progress.Begin("analyze");
         outcome = pass.Run(options.file, &progress, result);
         progress.Finish();
+        if (outcome.ok() && result->silentAudio) {
+            std::fprintf(channels.err,
+                         "vorn: '%s' has no audio stream: analysed with silence in its place (no beats, no audio "
+                         "evidence)\n",
+                         options.file.c_str());
+        }
     }
     if (!outcome.ok()) {
         std::fprintf(channels.err, "vorn: %s\n", outcome.message.c_str());

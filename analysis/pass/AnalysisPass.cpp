@@ -20,6 +20,7 @@
 #include "analysis/Released.h"
 #include "analysis/pass/PassError.h"
 #include "analysis/pass/ReplaySource.h"
+#include "analysis/pass/SilentSource.h"
 #include "analysis/pass/SampleQueue.h"
 #include "analysis/stages/StageSet.h"
 #include "analysis/stages/StageState.h"
@@ -402,7 +403,9 @@ PassOutcome Create(const PassServices& services, const VornCom::CLSID& classId, 
     return {};
 }
 
-PassOutcome OpenStream(const PassServices& services, const std::string& path, uint32_t option, IConvertSource** out) {
+// *code (may be null) receives the library's error code on failure.
+PassOutcome OpenStream(const PassServices& services, const std::string& path, uint32_t option, IConvertSource** out,
+                       int32_t* code = nullptr) {
     if (!services.manager) return Outcome(PassStatus::Unavailable, "no media conversion library");
     const VornPlatform::VornString wide = VornPlatform::FromUtf8(path);
     IZulError* error = services.manager->OpenSource(wide.c_str(), option, out, 0);
@@ -410,6 +413,7 @@ PassOutcome OpenStream(const PassServices& services, const std::string& path, ui
         if (*out) (*out)->Release();
         *out = nullptr;
         PassOutcome outcome = FromError(error);
+        if (code) *code = error->GetCode();
         error->Release();
         outcome.status = PassStatus::BadInput;
         return outcome;
@@ -435,10 +439,19 @@ PassOutcome AnalysisPass::Run(const std::string& path, IProgressCallback* progre
     Released<IConvertSource> audio;
     Released<IConvertSource> video;
     // The library decodes on threads of its own, a few samples ahead of the decoders here.
-    PassOutcome outcome = OpenStream(m_services, path, kVornCodecAudio | kVornCodecReadAhead, &audio.object);
+    PassOutcome outcome = OpenStream(m_services, path, kVornCodecVideo | kVornCodecReadAhead, &video.object);
     if (!outcome.ok()) return outcome;
-    outcome = OpenStream(m_services, path, kVornCodecVideo | kVornCodecReadAhead, &video.object);
-    if (!outcome.ok()) return outcome;
+    // A file that opens as video but has no audio stream (the library calls
+    // that an unusable argument; an undecodable stream is another failure)
+    // is analysed with silence in place of its audio.
+    int32_t audioCode = 0;
+    outcome = OpenStream(m_services, path, kVornCodecAudio | kVornCodecReadAhead, &audio.object, &audioCode);
+    if (!outcome.ok()) {
+        const int64_t length = video.object->GetDuration();
+        if (audioCode != ErrInvalidArgument || length <= 0) return outcome;
+        audio.object = new SilentSource(length);
+        result->silentAudio = true;
+    }
 
     VornCom::WAVEFORMATEX audioFormat{};
     VornCom::VIDEOINFOHEADER2 videoFormat{};

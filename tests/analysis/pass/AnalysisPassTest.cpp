@@ -317,6 +317,38 @@ TEST_P(AnalysisPassTest, EveryListEqualsItsObjectsOwnRun) {
     }
 }
 
+// Without an audio stream the pass hears silence: the lists of the pictures
+// are what the same pictures with a silent track give, and the finder and
+// the content detector still rate the recording.
+TEST_P(AnalysisPassTest, AFileWithoutAudioIsAnalysedWithSilence) {
+    const std::string name = GetParam().name;
+    const std::string mute = s_dir->Path(name + "-video.mkv").string();
+    const std::string silent = s_dir->Path(name + "-silent.mkv").string();
+    ASSERT_TRUE(Ffmpeg("-fflags +genpts -i " + m_path + " -map 0:v -c:v copy " + mute));
+    ASSERT_TRUE(Ffmpeg("-fflags +genpts -i " + m_path + " -f lavfi -i anullsrc=r=48000:cl=stereo -map 0:v -map 1:a "
+                       "-c:v copy -c:a pcm_s16le -shortest " + silent));
+    AnalysisResult withoutAudio, withSilence;
+    const PassOutcome outcome = AnalysisPass(Services(), PassOptions()).Run(mute, nullptr, &withoutAudio);
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
+    ASSERT_TRUE(AnalysisPass(Services(), PassOptions()).Run(silent, nullptr, &withSilence).ok());
+    EXPECT_TRUE(withoutAudio.silentAudio);
+    EXPECT_FALSE(withSilence.silentAudio);
+    ExpectSameSpans(withoutAudio.blackScenes, withSilence.blackScenes);
+    ExpectSameSpans(withoutAudio.scenes, withSilence.scenes);
+    EXPECT_FALSE(withoutAudio.segments.empty());
+    EXPECT_FALSE(withoutAudio.contentSegments.empty());
+    const ShotResult& a = withoutAudio.stages.shots;
+    const ShotResult& b = withSilence.stages.shots;
+    ASSERT_EQ(a.cuts.size(), b.cuts.size());
+    for (size_t i = 0; i < a.cuts.size(); ++i) EXPECT_EQ(a.cuts[i].time, b.cuts[i].time) << i;
+    ASSERT_EQ(a.shots.size(), b.shots.size());
+    for (size_t i = 0; i < a.shots.size(); ++i) EXPECT_EQ(a.shots[i].id, b.shots[i].id) << i;
+    // the pictures' lists are there
+    EXPECT_EQ(withoutAudio.blackScenes.size(), 3u);
+    EXPECT_GE(a.cuts.size(), 8u);
+    EXPECT_TRUE(withoutAudio.beats.empty());
+}
+
 TEST_P(AnalysisPassTest, ListenersSeeEverySampleOfTheRegionOnceInOrder) {
     PassOptions options;
     options.start = FromSeconds(2.0);
