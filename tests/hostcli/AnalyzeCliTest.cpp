@@ -288,6 +288,22 @@ TEST_F(AnalyzeCli, RefusalsHaveTheirStatus) {
     }
 }
 
+// A clip without audio gives its cuts and shots, and says how it was heard.
+TEST_F(AnalyzeCli, AClipWithoutAudioGivesItsShots) {
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=160x90:r=25:d=3 -f lavfi -i mandelbrot=s=160x90:r=25 -filter_complex "
+                       "\"[1:v]trim=duration=3,format=yuv420p[m];[0:v][m]concat=n=2:v=1:a=0\" -c:v mpeg4 -q:v 3 " +
+                       s_dir->Path("mute.mkv").string()));
+    const RunResult run = Analyze("mute.mkv --format json");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("vorn: 'mute.mkv' has no audio stream: analysed with silence in its place"), std::string::npos)
+        << run.err;
+    const nlohmann::json doc = nlohmann::json::parse(run.out);
+    ASSERT_EQ(doc["cuts"].size(), 1u);
+    EXPECT_NEAR(doc["cuts"][0]["time"].get<double>(), 3.0, 0.05);
+    EXPECT_EQ(doc["shots"].size(), 2u);
+    EXPECT_TRUE(doc["beats"].empty());
+}
+
 // Ctrl-C as soon as the tool listens for it: status 130, "user break", and
 // neither the output file nor a temporary one is left.
 TEST_F(AnalyzeCli, InterruptLeavesNoOutputFile) {
