@@ -309,6 +309,7 @@ public:
     void LineMixtures(const std::vector<long>& scales, long from, long to, std::vector<CutCandidate>& out) const;
     // Dissolves beside fast motion, read from the levels and variances of
     // the pictures; at each picture the widest scale that passes wins.
+    // Only when gradualDip < 1 (the moments are measured then).
     void SpreadMixtures(const std::vector<long>& scales, long from, long to, std::vector<CutCandidate>& out) const;
     // Hard cuts against the local activity (activity pictures on either
     // side), flashes reverting within flash pictures dropped.
@@ -323,6 +324,9 @@ private:
     bool VarianceMixture(long c, long w, CutCandidate& found) const;
     bool CameraMotion(long from, long to) const;
     double Steady(long from, long to) const;
+    // The candidate of a dissolve whose test read the pictures first..last.
+    CutCandidate Dissolve(long first, long last, long zoneStart, long zoneEnd, long centre, double strength,
+                          bool bySpread) const;
 
     Moments MomentsOf(const Coarse& c) const;
     double Covariance(long i, long j) const;
@@ -457,6 +461,20 @@ double Window::Steady(long from, long to) const {
     return std::min(Distance(from, to), moved);
 }
 
+CutCandidate Window::Dissolve(long first, long last, long zoneStart, long zoneEnd, long centre, double strength,
+                              bool bySpread) const {
+    CutCandidate c;
+    c.frame = base_ + size_t(centre);
+    c.kind = CutKind::Dissolve;
+    c.strength = strength;
+    c.zoneStart = base_ + size_t(zoneStart);
+    c.zoneEnd = base_ + size_t(zoneEnd);
+    c.bySpread = bySpread;
+    c.windowStart = base_ + size_t(first);
+    c.windowEnd = base_ + size_t(last);
+    return c;
+}
+
 // The window c - w..c + w is a dissolve when its sides are steady and every
 // picture lies on the line from its first to its last, rising.
 bool Window::LineMixture(long c, long w, CutCandidate& found) const {
@@ -509,13 +527,8 @@ bool Window::LineMixture(long c, long w, CutCandidate& found) const {
     }
     const long centre = c - w + (start + end + 1) / 2;
     if (CameraMotion(c - w + start, c - w + end)) return false;
-    found.frame = base_ + static_cast<size_t>(centre);
-    found.kind = CutKind::Dissolve;
-    found.strength = 0.5 + 0.5 * Clamp01(1.0 - worst / o_.gradualResidual);
-    found.zoneStart = base_ + static_cast<size_t>(c - w + start);
-    found.zoneEnd = base_ + static_cast<size_t>(c - w + end);
-    found.windowStart = base_ + static_cast<size_t>(c - w);
-    found.windowEnd = base_ + static_cast<size_t>(c + w);
+    found = Dissolve(c - w, c + w, c - w + start, c - w + end, centre,
+                     0.5 + 0.5 * Clamp01(1.0 - worst / o_.gradualResidual), false);
     return true;
 }
 
@@ -718,14 +731,8 @@ bool Window::SpreadMixture(long c, long w, Share how, CutCandidate& found) const
     }
     if (!(moments_[s + half].variance <= o_.gradualDip * ends)) return false;
     if (CameraMotion(s + start, s + end)) return false;
-    found.frame = base_ + size_t(s + (start + end + 1) / 2);
-    found.kind = CutKind::Dissolve;
-    found.strength = 0.5 + 0.5 * Clamp01(1.0 - worstFit / o_.gradualSpreadFit);
-    found.zoneStart = base_ + size_t(s + start);
-    found.zoneEnd = base_ + size_t(s + end);
-    found.bySpread = true;
-    found.windowStart = base_ + size_t(s);
-    found.windowEnd = base_ + size_t(e);
+    found = Dissolve(s, e, s + start, s + end, s + (start + end + 1) / 2,
+                     0.5 + 0.5 * Clamp01(1.0 - worstFit / o_.gradualSpreadFit), true);
     return true;
 }
 
@@ -812,14 +819,8 @@ bool Window::VarianceMixture(long c, long w, CutCandidate& found) const {
     const double strongest = std::max(FineContrast(thumbs_[strongFrom]), FineContrast(thumbs_[strongTo]));
     if (FineContrast(thumbs_[mid]) > o_.gradualFineContrast * strongest) return false;
     if (CameraMotion(s + zoneStart, s + zoneEnd)) return false;
-    found.frame = base_ + size_t(s + std::lround(middle + 0.5));
-    found.kind = CutKind::Dissolve;
-    found.strength = 0.5 + 0.5 * Clamp01(1.0 - worst / o_.gradualRampFit);
-    found.zoneStart = base_ + size_t(s + zoneStart);
-    found.zoneEnd = base_ + size_t(s + zoneEnd);
-    found.bySpread = true;
-    found.windowStart = base_ + size_t(s);
-    found.windowEnd = base_ + size_t(e);
+    found = Dissolve(s, e, s + zoneStart, s + zoneEnd, s + std::lround(middle + 0.5),
+                     0.5 + 0.5 * Clamp01(1.0 - worst / o_.gradualRampFit), true);
     return true;
 }
 
