@@ -328,6 +328,8 @@ private:
     CutCandidate Dissolve(long first, long last, long zoneStart, long zoneEnd, long centre, double strength,
                           bool bySpread) const;
 
+    // Weight of coarse plane k in the moments (luma, then both chroma planes).
+    double Weight(int k) const { return k == 0 ? 1.0 : o_.chromaWeight; }
     Moments MomentsOf(const Coarse& c) const;
     double Covariance(long i, long j) const;
     double MeanDistance(const Moments& a, const Moments& b) const;
@@ -344,7 +346,6 @@ private:
     const long nl_;
     const long minRise_;
     const size_t maxGradual_;
-    const double weights_[3];
     std::vector<Stats> stats_;
     std::vector<Histogram> histograms_;
     std::vector<Coarse> coarse_;
@@ -362,7 +363,6 @@ Window::Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& optio
       nl_(long(thumbs.size())),
       minRise_(minRise),
       maxGradual_(maxGradual),
-      weights_{1.0, options.chromaWeight, options.chromaWeight},
       stats_(thumbs.size()),
       histograms_(thumbs.size()),
       coarse_(thumbs.size()),
@@ -579,7 +579,7 @@ Moments Window::MomentsOf(const Coarse& c) const {
             squares += double(v[j]) * v[j];
         }
         mo.mean[k] = sum / kCoarse;
-        mo.variance += weights_[k] * std::max(0.0, squares / kCoarse - mo.mean[k] * mo.mean[k]);
+        mo.variance += Weight(k) * std::max(0.0, squares / kCoarse - mo.mean[k] * mo.mean[k]);
     }
     return mo;
 }
@@ -593,26 +593,33 @@ double Window::Covariance(long i, long j) const {
         const double ma = moments_[i].mean[k], mb = moments_[j].mean[k];
         double part = 0;
         for (int x = 0; x < kCoarse; ++x) part += (a[x] - ma) * (b[x] - mb);
-        sum += weights_[k] * part / kCoarse;
+        sum += Weight(k) * part / kCoarse;
     }
     return sum;
 }
 
 double Window::MeanDistance(const Moments& a, const Moments& b) const {
     double d = 0;
-    for (int k = 0; k < 3; ++k) d += weights_[k] * std::fabs(a.mean[k] - b.mean[k]);
+    for (int k = 0; k < 3; ++k) d += Weight(k) * std::fabs(a.mean[k] - b.mean[k]);
     return d;
 }
 
 Side Window::SideOf(long from, long to, long end) const {
-    Side out;
+    // sums in locals: the record returned might alias the moments
+    const Moments* m = moments_.data();
+    double levels = 0, spread = 0, variance = 0, swing = 0;
     for (long t = from; t <= to; ++t) {
-        out.levels = std::max(out.levels, MeanDistance(moments_[t], moments_[end]));
-        out.spread = std::max(out.spread, std::fabs(moments_[t].variance - moments_[end].variance));
-        out.variance += moments_[t].variance;
+        levels = std::max(levels, MeanDistance(m[t], m[end]));
+        spread = std::max(spread, std::fabs(m[t].variance - m[end].variance));
+        variance += m[t].variance;
     }
-    out.variance /= double(to - from + 1);
-    for (long t = from; t <= to; ++t) out.swing = std::max(out.swing, std::fabs(moments_[t].variance - out.variance));
+    variance /= double(to - from + 1);
+    for (long t = from; t <= to; ++t) swing = std::max(swing, std::fabs(m[t].variance - variance));
+    Side out;
+    out.levels = levels;
+    out.spread = spread;
+    out.variance = variance;
+    out.swing = swing;
     return out;
 }
 
@@ -689,7 +696,7 @@ bool Window::SpreadMixture(long c, long w, Share how, CutCandidate& found) const
     // the model holds for unrelated pictures only
     if (std::fabs(Covariance(s, e)) > o_.gradualUnrelated * std::sqrt(a.variance * b.variance)) return false;
     double norm = 0;
-    for (int k = 0; k < 3; ++k) norm += weights_[k] * (b.mean[k] - a.mean[k]) * (b.mean[k] - a.mean[k]);
+    for (int k = 0; k < 3; ++k) norm += Weight(k) * (b.mean[k] - a.mean[k]) * (b.mean[k] - a.mean[k]);
     double previous = -1e9, worstFit = 0;
     long half = -1, start = 0, end = 2 * w;
     std::vector<double> alpha(2 * w + 1);
@@ -699,11 +706,11 @@ bool Window::SpreadMixture(long c, long w, Share how, CutCandidate& found) const
         double al = 0;
         if (how == Share::Levels) {
             double dot = 0;
-            for (int k = 0; k < 3; ++k) dot += weights_[k] * (p.mean[k] - a.mean[k]) * (b.mean[k] - a.mean[k]);
+            for (int k = 0; k < 3; ++k) dot += Weight(k) * (p.mean[k] - a.mean[k]) * (b.mean[k] - a.mean[k]);
             al = Clamp01(dot / norm);
             double off = 0;
             for (int k = 0; k < 3; ++k) {
-                off += weights_[k] * std::fabs(p.mean[k] - (a.mean[k] + al * (b.mean[k] - a.mean[k])));
+                off += Weight(k) * std::fabs(p.mean[k] - (a.mean[k] + al * (b.mean[k] - a.mean[k])));
             }
             if (off > o_.gradualResidual * levels) return false;
         } else if (how == Share::FirstPattern) {
@@ -785,7 +792,7 @@ bool Window::VarianceMixture(long c, long w, CutCandidate& found) const {
         double outside = 0;
         for (int k = 0; k < 3; ++k) {
             const double level = (moments_[t].mean[k] - (1 - sh) * weak.mean[k]) / sh;
-            outside += weights_[k] * std::max({0.0, level - high[k], low[k] - level});
+            outside += Weight(k) * std::max({0.0, level - high[k], low[k] - level});
         }
         if (outside > o_.gradualMeanLevels) return false;
         const double x = double(t - s);
