@@ -215,41 +215,6 @@ double Unexplained(const PictureThumb& a, const PictureThumb& b) {
     return fit.total > 0 ? fit.left / fit.total : 1.0;
 }
 
-class Measures {
-public:
-    Measures(const std::vector<PictureThumb>& thumbs, const ShotOptions& options) : t_(thumbs), o_(options) {}
-
-    // Change from a to b after the best global shift and zoom (camera
-    // motion); below minCutLevels unshifted it is no cut anyway and stays
-    // unshifted.
-    double Moved(size_t a, size_t b) const {
-        const PictureThumb& ta = t_[a];
-        const PictureThumb& tb = t_[b];
-        const double still = LumaShifted(ta, tb, 0, 0) + o_.chromaWeight * ChromaShifted(ta, tb, 0, 0);
-        if (still < o_.minCutLevels) return still;
-        double best = 1e9;
-        int bestX = 0, bestY = 0;
-        const int r = o_.motionSearchCells;
-        for (int dy = -r; dy <= r; ++dy) {
-            for (int dx = -r; dx <= r; ++dx) {
-                const double d = LumaShifted(ta, tb, dx, dy);
-                if (d < best) {
-                    best = d;
-                    bestX = dx;
-                    bestY = dy;
-                }
-            }
-        }
-        // the rest of the motion, below a block, and zoom
-        const MotionFit fit = FitMotion(ta, tb, bestX, bestY);
-        if (fit.count > 0) best = std::min(best, fit.left / fit.count);
-        return std::min(still, best + o_.chromaWeight * ChromaShifted(ta, tb, bestX, bestY));
-    }
-
-private:
-    const std::vector<PictureThumb>& t_;
-    const ShotOptions& o_;
-};
 
 // The value below which share q of the values lie (q in 0..1).
 double Quantile(std::vector<double>& values, double q) {
@@ -298,6 +263,635 @@ void RiseBounds(const std::vector<double>& alpha, long half, long* start, long* 
     }
 }
 
+double CoarseDistance(const Coarse& a, const Coarse& b, double chromaWeight) {
+    return MeanAbs(a.y, b.y) + chromaWeight * (MeanAbs(a.u, b.u) + MeanAbs(a.v, b.v));
+}
+
+// Mean absolute difference of m from the mixture of a and b at share alpha,
+// luma and weighted chroma.
+double MixResidual(const Coarse& m, const Coarse& a, const Coarse& b, float alpha, double chromaWeight) {
+    return MeanAbsMix(m.y, a.y, b.y, alpha) +
+           chromaWeight * (MeanAbsMix(m.u, a.u, b.u, alpha) + MeanAbsMix(m.v, a.v, b.v, alpha));
+}
+
+const float* Plane(const Coarse& c, int k) { return k == 0 ? c.y : k == 1 ? c.u : c.v; }
+
+// Mean levels of the coarse planes and their variance (chroma weighted).
+struct Moments {
+    double mean[3];
+    double variance;
+};
+
+// A side of a dissolve's window, pictures from..to beside its end picture:
+// the largest change of the levels and of the variance from the end, the
+// mean variance and the largest departure from it.
+struct Side {
+    double levels = 0, spread = 0, variance = 0, swing = 0;
+};
+
+// Where a spread test reads the share of the second shot: from the mean
+// levels, or from the pattern of a still first or second shot.
+enum class Share { Levels, FirstPattern, SecondPattern };
+
+// The data of one call of Find: the per-picture measures of the pictures
+// the tests read (indices into the thumbs of the call), and one method a
+// test. Candidates are appended in the order LineMixtures, SpreadMixtures,
+// HardCuts.
+class Window {
+public:
+    // Measures the pictures [lo, hi); minRise and maxGradual bound a
+    // dissolve's rise in pictures.
+    Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& options, size_t base, long lo, long hi,
+           long minRise, size_t maxGradual);
+
+    // Dissolves where every picture of the window lies on the line between
+    // its ends, screened at the middle picture of each scale.
+    void LineMixtures(const std::vector<long>& scales, long from, long to, std::vector<CutCandidate>& out) const;
+    // Dissolves beside fast motion, read from the levels and variances of
+    // the pictures; at each picture the widest scale that passes wins.
+    // Only when gradualDip < 1 (the moments are measured then).
+    void SpreadMixtures(const std::vector<long>& scales, long from, long to, std::vector<CutCandidate>& out) const;
+    // Hard cuts against the local activity (activity pictures on either
+    // side), flashes reverting within flash pictures dropped.
+    void HardCuts(long from, long to, long activity, long flash, std::vector<CutCandidate>& out) const;
+
+private:
+    double Distance(long a, long b) const { return CoarseDistance(coarse_[a], coarse_[b], o_.chromaWeight); }
+    double Moved(long a, long b) const;
+
+    bool LineMixture(long c, long w, CutCandidate& found) const;
+    bool SpreadMixture(long c, long w, Share how, CutCandidate& found) const;
+    bool VarianceMixture(long c, long w, CutCandidate& found) const;
+    // steps: also when a small global shift and zoom explain the steps.
+    bool CameraMotion(long from, long to, bool steps) const;
+    double Steady(long from, long to) const;
+    // The candidate of a dissolve whose test read the pictures first..last.
+    CutCandidate Dissolve(long first, long last, long zoneStart, long zoneEnd, long centre, double strength,
+                          bool bySpread) const;
+
+    // Weight of coarse plane k in the moments (luma, then both chroma planes).
+    double Weight(int k) const { return k == 0 ? 1.0 : o_.chromaWeight; }
+    Moments MomentsOf(const Coarse& c) const;
+    double Covariance(long i, long j) const;
+    double MeanDistance(const Moments& a, const Moments& b) const;
+    Side SideOf(long from, long to, long end) const;
+    bool Still(long from, long to, long end, double change) const;
+
+    double Activity(const std::vector<double>& values, long i, long window, double floor,
+                    std::vector<double>& around) const;
+    bool IsFlash(long i, long flash) const;
+
+    const std::vector<PictureThumb>& thumbs_;
+    const ShotOptions& o_;
+    const size_t base_;
+    const long nl_;
+    const long minRise_;
+    const size_t maxGradual_;
+    std::vector<Stats> stats_;
+    std::vector<Histogram> histograms_;
+    std::vector<Coarse> coarse_;
+    std::vector<double> change_;        // from the picture before, camera motion shifted out
+    std::vector<double> colourChange_;  // histogram distance from the picture before
+    std::vector<char> dark_;
+    std::vector<Moments> moments_;      // only when the spread tests run
+};
+
+Window::Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& options, size_t base, long lo, long hi,
+               long minRise, size_t maxGradual)
+    : thumbs_(thumbs),
+      o_(options),
+      base_(base),
+      nl_(long(thumbs.size())),
+      minRise_(minRise),
+      maxGradual_(maxGradual),
+      stats_(thumbs.size()),
+      histograms_(thumbs.size()),
+      coarse_(thumbs.size()),
+      change_(thumbs.size(), 0.0),
+      colourChange_(thumbs.size(), 0.0),
+      dark_(thumbs.size(), 0) {
+    for (long i = lo; i < hi; ++i) {
+        stats_[i] = MakeStats(thumbs_[i]);
+        histograms_[i] = MakeHistogram(thumbs_[i]);
+        coarse_[i] = MakeCoarse(thumbs_[i]);
+    }
+    for (long i = std::max(1L, lo); i < hi; ++i) {
+        change_[i] = Moved(i - 1, i);
+        colourChange_[i] = HistogramDistance(histograms_[i - 1], histograms_[i]);
+    }
+    for (long i = lo; i < hi; ++i) {
+        dark_[i] = stats_[i].meanY <= o_.darkLumaLevels && stats_[i].spreadY <= o_.darkSpreadLevels;
+    }
+    if (o_.gradualDip < 1.0) {
+        moments_.resize(thumbs.size());
+        for (long i = lo; i < hi; ++i) moments_[i] = MomentsOf(coarse_[i]);
+    }
+}
+
+// Change from a to b after the best global shift and zoom (camera motion);
+// below minCutLevels unshifted it is no cut anyway and stays unshifted.
+double Window::Moved(long a, long b) const {
+    const PictureThumb& ta = thumbs_[a];
+    const PictureThumb& tb = thumbs_[b];
+    const double still = LumaShifted(ta, tb, 0, 0) + o_.chromaWeight * ChromaShifted(ta, tb, 0, 0);
+    if (still < o_.minCutLevels) return still;
+    double best = 1e9;
+    int bestX = 0, bestY = 0;
+    const int r = o_.motionSearchCells;
+    for (int dy = -r; dy <= r; ++dy) {
+        for (int dx = -r; dx <= r; ++dx) {
+            const double d = LumaShifted(ta, tb, dx, dy);
+            if (d < best) {
+                best = d;
+                bestX = dx;
+                bestY = dy;
+            }
+        }
+    }
+    // the rest of the motion, below a block, and zoom
+    const MotionFit fit = FitMotion(ta, tb, bestX, bestY);
+    if (fit.count > 0) best = std::min(best, fit.left / fit.count);
+    return std::min(still, best + o_.chromaWeight * ChromaShifted(ta, tb, bestX, bestY));
+}
+
+void Window::LineMixtures(const std::vector<long>& scales, long from, long to, std::vector<CutCandidate>& out) const {
+    // The middle picture lies halfway between the pictures w before and
+    // after, at some scale w; then the whole window is checked.
+    struct Screened {
+        long centre;
+        long w;
+        double residual;
+    };
+    std::vector<Screened> screened;
+    for (long w : scales) {
+        for (long i = std::max(w, from); i < to && i + w < nl_; ++i) {
+            const double d = Distance(i - w, i + w);
+            if (d < o_.minGradualLevels) continue;
+            const double r = MixResidual(coarse_[i], coarse_[i - w], coarse_[i + w], 0.5f, o_.chromaWeight);
+            if (r <= o_.gradualMidResidual * d) screened.push_back({i, w, r / d});
+        }
+    }
+    std::sort(screened.begin(), screened.end(), [](const Screened& a, const Screened& b) {
+        return a.centre != b.centre ? a.centre < b.centre : a.residual < b.residual;
+    });
+    constexpr int kChecksPerCentre = 4;
+    for (size_t k = 0; k < screened.size();) {
+        size_t e = k;
+        while (e < screened.size() && screened[e].centre == screened[k].centre) ++e;
+        // Widest scale first: the window holding the whole mixture.
+        std::vector<Screened> group(screened.begin() + k, screened.begin() + e);
+        std::sort(group.begin(), group.end(), [](const Screened& a, const Screened& b) { return a.w > b.w; });
+        int checks = 0;
+        for (const Screened& s : group) {
+            if (checks++ >= kChecksPerCentre) break;
+            CutCandidate c;
+            if (LineMixture(s.centre, s.w, c)) {
+                out.push_back(c);
+                break;
+            }
+        }
+        k = e;
+    }
+}
+
+// A moving shot is steady when its steps, camera motion shifted out, add up
+// to little.
+double Window::Steady(long from, long to) const {
+    double moved = 0;
+    for (long t = from + 1; t <= to; ++t) moved += change_[t];
+    return std::min(Distance(from, to), moved);
+}
+
+CutCandidate Window::Dissolve(long first, long last, long zoneStart, long zoneEnd, long centre, double strength,
+                              bool bySpread) const {
+    CutCandidate c;
+    c.frame = base_ + size_t(centre);
+    c.kind = CutKind::Dissolve;
+    c.strength = strength;
+    c.zoneStart = base_ + size_t(zoneStart);
+    c.zoneEnd = base_ + size_t(zoneEnd);
+    c.bySpread = bySpread;
+    c.windowStart = base_ + size_t(first);
+    c.windowEnd = base_ + size_t(last);
+    return c;
+}
+
+// The window c - w..c + w is a dissolve when its sides are steady and every
+// picture lies on the line from its first to its last, rising.
+bool Window::LineMixture(long c, long w, CutCandidate& found) const {
+    const Coarse& a = coarse_[c - w];
+    const Coarse& b = coarse_[c + w];
+    const double d = Distance(c - w, c + w);
+    if (d < o_.minGradualLevels) return false;
+    // Steady change (motion) changes as much just outside the window.
+    const long m = std::max(2L, w);
+    if (c - w - m < 0 || c + w + m >= nl_) return false;
+    const double before = Steady(c - w - m, c - w) / d;
+    const double after = Steady(c + w, c + w + m) / d;
+    if (std::max(before, after) > o_.gradualStability) return false;
+    double norm = 0;
+    for (int k = 0; k < kCoarse; ++k) {
+        norm += double(b.y[k] - a.y[k]) * (b.y[k] - a.y[k]) + double(b.u[k] - a.u[k]) * (b.u[k] - a.u[k]) +
+                double(b.v[k] - a.v[k]) * (b.v[k] - a.v[k]);
+    }
+    if (norm <= 0) return false;
+    std::vector<double> alpha(2 * w + 1);
+    double worst = 0, previous = -1e9;
+    for (long t = c - w; t <= c + w; ++t) {
+        const Coarse& p = coarse_[t];
+        double dot = 0;
+        for (int k = 0; k < kCoarse; ++k) {
+            dot += double(p.y[k] - a.y[k]) * (b.y[k] - a.y[k]) + double(p.u[k] - a.u[k]) * (b.u[k] - a.u[k]) +
+                   double(p.v[k] - a.v[k]) * (b.v[k] - a.v[k]);
+        }
+        const double al = dot / norm;
+        if (al < previous - o_.gradualMonotonySlack) return false;
+        previous = std::max(previous, al);
+        worst = std::max(worst, MixResidual(p, a, b, float(al), o_.chromaWeight) / d);
+        if (worst > o_.gradualResidual) return false;
+        alpha[t - (c - w)] = al;
+    }
+    // The rise from a tenth to nine tenths of the mixture.
+    long half = -1;
+    for (long k = 0; k <= 2 * w; ++k) {
+        if (alpha[k] >= 0.5) {
+            half = k;
+            break;
+        }
+    }
+    if (half < 0) return false;
+    long start = 0, end = 2 * w;
+    RiseBounds(alpha, half, &start, &end);
+    if (end - start < minRise_) return false;
+    for (long k = start; k <= end; ++k) {
+        if (dark_[c - w + k]) return false;
+    }
+    const long centre = c - w + (start + end + 1) / 2;
+    if (CameraMotion(c - w + start, c - w + end, true)) return false;
+    found = Dissolve(c - w, c + w, c - w + start, c - w + end, centre,
+                     0.5 + 0.5 * Clamp01(1.0 - worst / o_.gradualResidual), false);
+    return true;
+}
+
+// Camera motion over smooth pictures mixes linearly too: a small global
+// shift and zoom explain the steps from picture from to picture to, or the
+// last is the first shifted (up to a quarter of the picture) or zoomed.
+bool Window::CameraMotion(long from, long to, bool steps) const {
+    double total = 0, unexplained = 0;
+    for (long t = from + 1; steps && t <= to; ++t) {
+        const double step = Distance(t - 1, t);
+        total += step;
+        unexplained += step * Unexplained(thumbs_[t - 1], thumbs_[t]);
+    }
+    if (steps && (total > 0 ? unexplained / total : 1.0) < o_.gradualUnexplained) return true;
+    const PictureThumb& ta = thumbs_[from];
+    const PictureThumb& tb = thumbs_[to];
+    const double still = LumaShifted(ta, tb, 0, 0);
+    double shifted = still;
+    for (int dy = -kLh / 4; dy <= kLh / 4; ++dy) {
+        for (int dx = -kLw / 4; dx <= kLw / 4; ++dx) shifted = std::min(shifted, LumaShifted(ta, tb, dx, dy));
+    }
+    // zooms too, a few steps in and out with small shifts
+    for (double scale : {0.7, 0.83, 1.2, 1.43}) {
+        for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) shifted = std::min(shifted, LumaZoomed(ta, tb, scale, dx, dy));
+        }
+    }
+    if ((still > 0 ? shifted / still : 0.0) < o_.gradualShiftMatch) return true;
+    // and in colour, for pictures whose pattern is mostly in their chroma
+    const double stillColour = still + o_.chromaWeight * ChromaShifted(ta, tb, 0, 0);
+    double shiftedColour = stillColour;
+    for (int dy = -kLh / 4; dy <= kLh / 4; ++dy) {
+        for (int dx = -kLw / 4; dx <= kLw / 4; ++dx) {
+            shiftedColour = std::min(shiftedColour, LumaShifted(ta, tb, dx, dy) + o_.chromaWeight * ChromaShifted(ta, tb, dx, dy));
+        }
+    }
+    return stillColour > 0 && shiftedColour / stillColour < o_.gradualShiftMatch;
+}
+
+Moments Window::MomentsOf(const Coarse& c) const {
+    Moments mo;
+    mo.variance = 0;
+    for (int k = 0; k < 3; ++k) {
+        const float* v = Plane(c, k);
+        double sum = 0, squares = 0;
+        for (int j = 0; j < kCoarse; ++j) {
+            sum += v[j];
+            squares += double(v[j]) * v[j];
+        }
+        mo.mean[k] = sum / kCoarse;
+        mo.variance += Weight(k) * std::max(0.0, squares / kCoarse - mo.mean[k] * mo.mean[k]);
+    }
+    return mo;
+}
+
+// Covariance of the patterns of pictures i and j.
+double Window::Covariance(long i, long j) const {
+    double sum = 0;
+    for (int k = 0; k < 3; ++k) {
+        const float* a = Plane(coarse_[i], k);
+        const float* b = Plane(coarse_[j], k);
+        const double ma = moments_[i].mean[k], mb = moments_[j].mean[k];
+        double part = 0;
+        for (int x = 0; x < kCoarse; ++x) part += (a[x] - ma) * (b[x] - mb);
+        sum += Weight(k) * part / kCoarse;
+    }
+    return sum;
+}
+
+double Window::MeanDistance(const Moments& a, const Moments& b) const {
+    double d = 0;
+    for (int k = 0; k < 3; ++k) d += Weight(k) * std::fabs(a.mean[k] - b.mean[k]);
+    return d;
+}
+
+Side Window::SideOf(long from, long to, long end) const {
+    // sums in locals: the record returned might alias the moments
+    const Moments* m = moments_.data();
+    double levels = 0, spread = 0, variance = 0, swing = 0;
+    for (long t = from; t <= to; ++t) {
+        levels = std::max(levels, MeanDistance(m[t], m[end]));
+        spread = std::max(spread, std::fabs(m[t].variance - m[end].variance));
+        variance += m[t].variance;
+    }
+    variance /= double(to - from + 1);
+    for (long t = from; t <= to; ++t) swing = std::max(swing, std::fabs(m[t].variance - variance));
+    Side out;
+    out.levels = levels;
+    out.spread = spread;
+    out.variance = variance;
+    out.swing = swing;
+    return out;
+}
+
+// The pictures from..to stay within change of picture end and keep its
+// pattern in place.
+bool Window::Still(long from, long to, long end, double change) const {
+    for (long t = from; t <= to; ++t) {
+        if (Distance(t, end) > change) return false;
+    }
+    for (long t = from; t <= to; ++t) {
+        if (Covariance(t, end) < (1.0 - o_.gradualMonotonySlack) * moments_[end].variance) return false;
+    }
+    return true;
+}
+
+// The share a of the second shot is read from the mean levels of the
+// pictures (on the line between the ends of the window, both sides keeping
+// their levels), or from how much of the pattern of a still shot on one side
+// is left in place (the other side may move); then the variance of the
+// pictures follows the mixture of two unrelated pictures, (1 - a)^2 of the
+// first's plus a^2 of the second's: halfway, half the mean of the two. One
+// shot of much more contrast than the other is VarianceMixture's.
+void Window::SpreadMixtures(const std::vector<long>& scales, long from, long to, std::vector<CutCandidate>& out) const {
+    for (long c = from; c < to; ++c) {
+        bool done = false;
+        for (auto w = scales.rbegin(); w != scales.rend() && !done; ++w) {
+            for (Share how : {Share::Levels, Share::FirstPattern, Share::SecondPattern}) {
+                CutCandidate found;
+                if (SpreadMixture(c, *w, how, found)) {
+                    out.push_back(found);
+                    done = true;
+                    break;
+                }
+            }
+            CutCandidate found;
+            if (!done && o_.gradualDominance > 0 && VarianceMixture(c, *w, found)) {
+                out.push_back(found);
+                done = true;
+            }
+        }
+    }
+}
+
+bool Window::SpreadMixture(long c, long w, Share how, CutCandidate& found) const {
+    const long s = c - w, e = c + w, m = std::max(2L, w);
+    if (s - m < 0 || e + m >= nl_) return false;
+    const Moments& a = moments_[s];
+    const Moments& b = moments_[e];
+    // the cheap tests first: the levels and variances of the sides
+    const Side before = SideOf(s - m, s, s), after = SideOf(e, e + m, e);
+    double va = a.variance, vb = b.variance;
+    if (how == Share::FirstPattern) vb = after.variance;  // the first shot still, the second may move
+    if (how == Share::SecondPattern) va = before.variance;
+    const double ends = 0.5 * (va + vb), larger = std::max(va, vb);
+    if (!(moments_[c].variance <= o_.gradualDip * ends)) return false;
+    const double levels = MeanDistance(a, b);
+    switch (how) {
+        case Share::Levels:
+            if (levels < o_.gradualMeanLevels) return false;
+            if (std::max(before.levels, after.levels) > o_.gradualStability * levels) return false;
+            if (std::max(before.spread, after.spread) > o_.gradualSpreadFit * larger) return false;
+            break;
+        case Share::FirstPattern:
+            if (va < o_.gradualPatternVariance * vb || after.swing > o_.gradualSideSwing * larger) return false;
+            break;
+        case Share::SecondPattern:
+            if (vb < o_.gradualPatternVariance * va || before.swing > o_.gradualSideSwing * larger) return false;
+            break;
+    }
+    const double d = Distance(s, e);
+    if (d < o_.minGradualLevels) return false;
+    if (how == Share::FirstPattern && !Still(s - m, s, s, o_.gradualStability * d)) return false;
+    if (how == Share::SecondPattern && !Still(e, e + m, e, o_.gradualStability * d)) return false;
+    // the model holds for unrelated pictures only
+    if (std::fabs(Covariance(s, e)) > o_.gradualUnrelated * std::sqrt(a.variance * b.variance)) return false;
+    double norm = 0;
+    for (int k = 0; k < 3; ++k) norm += Weight(k) * (b.mean[k] - a.mean[k]) * (b.mean[k] - a.mean[k]);
+    double previous = -1e9, worstFit = 0;
+    long half = -1, start = 0, end = 2 * w;
+    std::vector<double> alpha(2 * w + 1);
+    for (long t = s; t <= e; ++t) {
+        if (dark_[t]) return false;
+        const Moments& p = moments_[t];
+        double al = 0;
+        if (how == Share::Levels) {
+            double dot = 0;
+            for (int k = 0; k < 3; ++k) dot += Weight(k) * (p.mean[k] - a.mean[k]) * (b.mean[k] - a.mean[k]);
+            al = Clamp01(dot / norm);
+            double off = 0;
+            for (int k = 0; k < 3; ++k) {
+                off += Weight(k) * std::fabs(p.mean[k] - (a.mean[k] + al * (b.mean[k] - a.mean[k])));
+            }
+            if (off > o_.gradualResidual * levels) return false;
+        } else if (how == Share::FirstPattern) {
+            al = Clamp01(1.0 - Covariance(t, s) / va);
+        } else {
+            al = Clamp01(Covariance(t, e) / vb);
+        }
+        if (al < previous - o_.gradualMonotonySlack) return false;
+        previous = std::max(previous, al);
+        const double model = (1 - al) * (1 - al) * va + al * al * vb;
+        worstFit = std::max(worstFit, std::fabs(p.variance - model) / larger);
+        if (worstFit > o_.gradualSpreadFit) return false;
+        alpha[t - s] = al;
+        if (half < 0 && al >= 0.5) half = t - s;
+    }
+    if (half < 0) return false;
+    RiseBounds(alpha, half, &start, &end);
+    if (end - start < minRise_) return false;
+    // an even rise, halfway at the dip (a cut jumps over the middle)
+    long middle = 0;
+    for (long k = start; k <= end; ++k) middle += alpha[k] >= 0.25 && alpha[k] <= 0.75;
+    if (3 * middle < end - start) return false;
+    for (long k = start + 1; k <= end; ++k) {
+        if (alpha[k] - alpha[k - 1] > o_.gradualMaxStep) return false;
+    }
+    if (!(moments_[s + half].variance <= o_.gradualDip * ends)) return false;
+    if (CameraMotion(s + start, s + end, true)) return false;
+    found = Dissolve(s, e, s + start, s + end, s + (start + end + 1) / 2,
+                     0.5 + 0.5 * Clamp01(1.0 - worstFit / o_.gradualSpreadFit), true);
+    return true;
+}
+
+// One shot of much more contrast than the other, which may both move: the
+// share s of the stronger follows from the variance alone, s^2 v + (1 - s)^2 w
+// for variances v and w, where it is above the curve's low point
+// (2 w / (v + w)). There the share must rise in a straight line through one
+// half (the middle of the mixture), and the mean levels it leaves to the
+// stronger shot must lie within those it shows alone.
+bool Window::VarianceMixture(long c, long w, CutCandidate& found) const {
+    const long s = c - w, e = c + w, m = std::max(2L, w);
+    if (s - m < 0 || e + m >= nl_) return false;
+    const Side before = SideOf(s - m, s, s), after = SideOf(e, e + m, e);
+    const bool secondStronger = after.variance >= before.variance;
+    const double vs = std::max(before.variance, after.variance), vw = std::min(before.variance, after.variance);
+    if (!(vs >= o_.gradualDominance * vw)) return false;
+    if (std::max(before.swing, after.swing) > o_.gradualSideSwing * vs) return false;
+    if (!(moments_[c].variance <= o_.gradualDip * 0.5 * (vs + vw))) return false;
+    const double d = Distance(s, e);
+    if (d < o_.minGradualLevels) return false;
+    const Moments& a = moments_[s];
+    const Moments& b = moments_[e];
+    if (std::fabs(Covariance(s, e)) > o_.gradualUnrelated * std::sqrt(a.variance * b.variance)) return false;
+    // the levels of the stronger shot alone
+    const long strongFrom = secondStronger ? e : s - m, strongTo = secondStronger ? e + m : s;
+    double low[3], high[3];
+    for (int k = 0; k < 3; ++k) {
+        low[k] = 1e9;
+        high[k] = -1e9;
+        for (long t = strongFrom; t <= strongTo; ++t) {
+            low[k] = std::min(low[k], moments_[t].mean[k]);
+            high[k] = std::max(high[k], moments_[t].mean[k]);
+        }
+    }
+    const Moments& weak = secondStronger ? a : b;
+    const double reliable = 2.0 * vw / (vs + vw) + o_.gradualMonotonySlack;
+    // least squares line of the share over time where it is reliable
+    double n = 0, st = 0, ss = 0, stt = 0, sts = 0, previous = -1e9;
+    std::vector<double> share(2 * w + 1, 0.0);
+    for (long t = s; t <= e; ++t) {
+        if (dark_[t]) return false;
+        const double v = moments_[t].variance;
+        const double disc = v * (vs + vw) - vs * vw;
+        const double sh = Clamp01(disc > 0 ? (vw + std::sqrt(disc)) / (vs + vw) : vw / (vs + vw));
+        share[t - s] = sh;
+        // below the reliable share the variance hardly changes: noise
+        if (sh < reliable) continue;
+        const double al = secondStronger ? sh : 1.0 - sh;
+        if (al < previous - o_.gradualMonotonySlack) return false;
+        previous = std::max(previous, al);
+        if (sh > 1.0 - o_.gradualMonotonySlack) continue;
+        double outside = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double level = (moments_[t].mean[k] - (1 - sh) * weak.mean[k]) / sh;
+            outside += Weight(k) * std::max({0.0, level - high[k], low[k] - level});
+        }
+        if (outside > o_.gradualMeanLevels) return false;
+        const double x = double(t - s);
+        n += 1;
+        st += x;
+        ss += sh;
+        stt += x * x;
+        sts += x * sh;
+    }
+    if (n < double(minRise_) / 2 || n < 3) return false;
+    const double slope = (n * sts - st * ss) / (n * stt - st * st);
+    const double offset = (ss - slope * st) / n;
+    double worst = 0;
+    for (long t = s; t <= e; ++t) {
+        const double sh = share[t - s];
+        if (sh < reliable || sh > 1.0 - o_.gradualMonotonySlack) continue;
+        worst = std::max(worst, std::fabs(sh - (offset + slope * double(t - s))));
+    }
+    if (worst > o_.gradualRampFit) return false;
+    // the share of the stronger shot rises towards its side
+    if (!(secondStronger ? slope > 0 : slope < 0)) return false;
+    const double frames = 1.0 / std::fabs(slope);
+    if (frames < double(minRise_) || frames > double(maxGradual_)) return false;
+    const double middle = (0.5 - offset) / slope;
+    const long zoneStart = std::lround(middle - 0.5 * frames), zoneEnd = std::lround(middle + 0.5 * frames);
+    if (zoneStart < 0 || zoneEnd > 2 * w) return false;
+    // Mixed halfway, the fine contrast of the stronger shot is
+    // halved everywhere; a pan or an object moving over a backdrop
+    // keeps it where the stronger pattern shows.
+    const long mid = s + std::lround(middle);
+    const double strongest = std::max(FineContrast(thumbs_[strongFrom]), FineContrast(thumbs_[strongTo]));
+    if (FineContrast(thumbs_[mid]) > o_.gradualFineContrast * strongest) return false;
+    // The stronger shot may pan: its steps are no sign of camera motion
+    // here, only the mixture's ends matching shifted.
+    if (CameraMotion(s + zoneStart, s + zoneEnd, false)) return false;
+    found = Dissolve(s, e, s + zoneStart, s + zoneEnd, s + std::lround(middle + 0.5),
+                     0.5 + 0.5 * Clamp01(1.0 - worst / o_.gradualRampFit), true);
+    return true;
+}
+
+// The activity around picture i: the activityQuantile of values within
+// window pictures (the neighbours left out), at least floor and the values
+// two pictures away.
+double Window::Activity(const std::vector<double>& values, long i, long window, double floor,
+                        std::vector<double>& around) const {
+    around.clear();
+    for (long j = std::max(1L, i - window); j <= std::min(nl_ - 1, i + window); ++j) {
+        if (std::labs(j - i) > 1) around.push_back(values[j]);
+    }
+    double level = std::max(floor, Quantile(around, o_.activityQuantile));
+    if (i - 2 >= 1) level = std::max(level, values[i - 2]);
+    if (i + 2 < nl_) level = std::max(level, values[i + 2]);
+    return level;
+}
+
+// The change at picture i is a flash: a lift (or drop) of the levels after
+// which a picture within flash pictures returns to the other side's.
+bool Window::IsFlash(long i, long flash) const {
+    const double s = change_[i];
+    auto reverted = [&](long a, long b) {
+        return Moved(a, b) <= o_.flashRevert * s ||
+               HistogramDistance(histograms_[a], histograms_[b]) <= o_.flashRevert * colourChange_[i];
+    };
+    bool isFlash = false;
+    if (stats_[i].meanY >= stats_[i - 1].meanY + o_.flashLiftLevels) {
+        for (long j = 1; j <= flash && i + j < nl_ && !isFlash; ++j) isFlash = reverted(i - 1, i + j);
+    }
+    if (!isFlash && stats_[i - 1].meanY >= stats_[i].meanY + o_.flashLiftLevels) {
+        for (long j = 1; j <= flash && i - 1 - j >= 0 && !isFlash; ++j) isFlash = reverted(i - 1 - j, i);
+    }
+    return isFlash;
+}
+
+void Window::HardCuts(long from, long to, long activity, long flash, std::vector<CutCandidate>& out) const {
+    // the decision asks for cutActivityRatio, or less at a scene change of the component
+    const double need = std::min(o_.cutActivityRatio, o_.hintedCutActivityRatio);
+    std::vector<double> around;
+    for (long i = std::max(1L, from); i < to; ++i) {
+        const double s = change_[i];
+        if (s < o_.minCutLevels) continue;
+        if (s < change_[i - 1] || (i + 1 < nl_ && s < change_[i + 1])) continue;
+        const double ratio = s / Activity(change_, i, activity, o_.activityFloorLevels, around);
+        const double colourRatio = colourChange_[i] >= o_.minCutHistogram
+                                       ? colourChange_[i] / Activity(colourChange_, i, activity, 0.02, around)
+                                       : 0.0;
+        const double best = std::max(ratio, colourRatio);
+        if (best < need) continue;
+        if (IsFlash(i, flash)) continue;
+        CutCandidate c;
+        c.frame = base_ + static_cast<size_t>(i);
+        c.kind = CutKind::Hard;
+        c.strength = best;
+        c.zoneStart = c.zoneEnd = c.frame;
+        out.push_back(c);
+    }
+}
 
 }  // namespace
 
@@ -311,10 +905,11 @@ CutFinder::CutFinder(const ShotOptions& options, double frameSeconds) : o_(optio
     const long widestScale = Frames(o_.maxGradualSeconds / 2);
     if (!scales_.empty() && scales_.back() < widestScale) scales_.push_back(widestScale);
     const long widest = scales_.empty() ? 0 : scales_.back();
-    const long window = Frames(o_.activitySeconds);
-    const long flash = std::lround(o_.flashSeconds / frameSeconds_);
-    reach_ = size_t(std::max({window + 2, flash + 2, 2 * widest + 1, 4L}) + 1);
+    activityFrames_ = Frames(o_.activitySeconds);
+    flashFrames_ = std::lround(o_.flashSeconds / frameSeconds_);
+    reach_ = size_t(std::max({activityFrames_ + 2, flashFrames_ + 2, 2 * widest + 1, 4L}) + 1);
     maxGradual_ = size_t(Frames(o_.maxGradualSeconds));
+    minRise_ = std::max(3L, std::lround(0.8 * Frames(o_.minGradualSeconds)));
 }
 
 long CutFinder::Frames(double seconds) const { return std::max<long>(1, std::lround(seconds / frameSeconds_)); }
@@ -348,513 +943,16 @@ bool CutFinder::IsDark(const PictureStats& stats, const ShotOptions& o) {
 
 void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_t from, size_t to,
                      std::vector<CutCandidate>& out) const {
-    const ShotOptions& o = o_;
-    const long nl = static_cast<long>(thumbs.size());
     to = std::min(to, thumbs.size());
     if (from >= to) return;
     // What the tests of [from, to) read.
+    const long nl = static_cast<long>(thumbs.size());
     const long lo = std::max(0L, long(from) - long(reach_));
     const long hi = std::min(nl, long(to) + long(reach_));
-
-    std::vector<Stats> stats(thumbs.size());
-    std::vector<Histogram> histograms(thumbs.size());
-    std::vector<Coarse> coarse(thumbs.size());
-    for (long i = lo; i < hi; ++i) {
-        stats[i] = MakeStats(thumbs[i]);
-        histograms[i] = MakeHistogram(thumbs[i]);
-        coarse[i] = MakeCoarse(thumbs[i]);
-    }
-    auto coarseDistance = [&](const Coarse& a, const Coarse& b) {
-        return MeanAbs(a.y, b.y) + o.chromaWeight * (MeanAbs(a.u, b.u) + MeanAbs(a.v, b.v));
-    };
-    const Measures measures(thumbs, o);
-
-    // Change to each picture from the one before.
-    std::vector<double> change(thumbs.size(), 0.0), colourChange(thumbs.size(), 0.0);
-    for (long i = std::max(1L, lo); i < hi; ++i) {
-        change[i] = measures.Moved(i - 1, i);
-        colourChange[i] = HistogramDistance(histograms[i - 1], histograms[i]);
-    }
-    std::vector<char> dark(thumbs.size(), 0);
-    for (long i = lo; i < hi; ++i) {
-        dark[i] = stats[i].meanY <= o.darkLumaLevels && stats[i].spreadY <= o.darkSpreadLevels;
-    }
-
-    // Dissolves: the middle picture lies halfway between pictures w before
-    // and after, at some scale w; then the whole window is checked.
-    const long minRise = std::max(3L, std::lround(0.8 * Frames(o.minGradualSeconds)));
-    struct Screened {
-        long centre;
-        long w;
-        double residual;
-    };
-    std::vector<Screened> screened;
-    for (long w : scales_) {
-        for (long i = std::max(w, long(from)); i < long(to) && i + w < nl; ++i) {
-            const Coarse& a = coarse[i - w];
-            const Coarse& b = coarse[i + w];
-            const double d = coarseDistance(a, b);
-            if (d < o.minGradualLevels) continue;
-            const Coarse& m = coarse[i];
-            const double r = MeanAbsMix(m.y, a.y, b.y, 0.5f) +
-                             o.chromaWeight * (MeanAbsMix(m.u, a.u, b.u, 0.5f) + MeanAbsMix(m.v, a.v, b.v, 0.5f));
-            if (r <= o.gradualMidResidual * d) screened.push_back({i, w, r / d});
-        }
-    }
-    std::sort(screened.begin(), screened.end(), [](const Screened& a, const Screened& b) {
-        return a.centre != b.centre ? a.centre < b.centre : a.residual < b.residual;
-    });
-    // Camera motion over smooth pictures mixes linearly too: a small global
-    // shift and zoom explain the steps from picture from to picture to, or
-    // the last is the first shifted (up to a quarter of the picture) or
-    // zoomed.
-    auto cameraMotion = [&](long from, long to, bool steps) {
-        double total = 0, unexplained = 0;
-        for (long t = from + 1; steps && t <= to; ++t) {
-            const double step = coarseDistance(coarse[t - 1], coarse[t]);
-            total += step;
-            unexplained += step * Unexplained(thumbs[t - 1], thumbs[t]);
-        }
-        if (steps && (total > 0 ? unexplained / total : 1.0) < o.gradualUnexplained) return true;
-        const PictureThumb& ta = thumbs[from];
-        const PictureThumb& tb = thumbs[to];
-        const double still = LumaShifted(ta, tb, 0, 0);
-        double shifted = still;
-        for (int dy = -kLh / 4; dy <= kLh / 4; ++dy) {
-            for (int dx = -kLw / 4; dx <= kLw / 4; ++dx) shifted = std::min(shifted, LumaShifted(ta, tb, dx, dy));
-        }
-        // zooms too, a few steps in and out with small shifts
-        for (double scale : {0.7, 0.83, 1.2, 1.43}) {
-            for (int dy = -2; dy <= 2; ++dy) {
-                for (int dx = -2; dx <= 2; ++dx) shifted = std::min(shifted, LumaZoomed(ta, tb, scale, dx, dy));
-            }
-        }
-        if ((still > 0 ? shifted / still : 0.0) < o.gradualShiftMatch) return true;
-        // and in colour, for pictures whose pattern is mostly in their chroma
-        const double stillColour = still + o.chromaWeight * ChromaShifted(ta, tb, 0, 0);
-        double shiftedColour = stillColour;
-        for (int dy = -kLh / 4; dy <= kLh / 4; ++dy) {
-            for (int dx = -kLw / 4; dx <= kLw / 4; ++dx) {
-                shiftedColour = std::min(shiftedColour, LumaShifted(ta, tb, dx, dy) + o.chromaWeight * ChromaShifted(ta, tb, dx, dy));
-            }
-        }
-        return stillColour > 0 && shiftedColour / stillColour < o.gradualShiftMatch;
-    };
-
-    auto verify = [&](long c, long w, CutCandidate& out) {
-        const Coarse& a = coarse[c - w];
-        const Coarse& b = coarse[c + w];
-        const double d = coarseDistance(a, b);
-        if (d < o.minGradualLevels) return false;
-        // Steady change (motion) changes as much just outside the window.
-        const long m = std::max(2L, w);
-        if (c - w - m < 0 || c + w + m >= nl) return false;
-        // A moving shot is steady too when its steps, camera motion shifted
-        // out, add up to little.
-        auto steady = [&](long from, long to) {
-            double moved = 0;
-            for (long t = from + 1; t <= to; ++t) moved += change[t];
-            return std::min(coarseDistance(coarse[from], coarse[to]), moved);
-        };
-        const double before = steady(c - w - m, c - w) / d;
-        const double after = steady(c + w, c + w + m) / d;
-        if (std::max(before, after) > o.gradualStability) return false;
-        double norm = 0;
-        for (int k = 0; k < kCoarse; ++k) {
-            norm += double(b.y[k] - a.y[k]) * (b.y[k] - a.y[k]) + double(b.u[k] - a.u[k]) * (b.u[k] - a.u[k]) +
-                    double(b.v[k] - a.v[k]) * (b.v[k] - a.v[k]);
-        }
-        if (norm <= 0) return false;
-        // Every picture of the window on the line from a to b, rising.
-        std::vector<double> alpha(2 * w + 1);
-        double worst = 0, previous = -1e9;
-        for (long t = c - w; t <= c + w; ++t) {
-            const Coarse& p = coarse[t];
-            double dot = 0;
-            for (int k = 0; k < kCoarse; ++k) {
-                dot += double(p.y[k] - a.y[k]) * (b.y[k] - a.y[k]) + double(p.u[k] - a.u[k]) * (b.u[k] - a.u[k]) +
-                       double(p.v[k] - a.v[k]) * (b.v[k] - a.v[k]);
-            }
-            const double al = dot / norm;
-            if (al < previous - o.gradualMonotonySlack) return false;
-            previous = std::max(previous, al);
-            const float af = float(al);
-            const double r = MeanAbsMix(p.y, a.y, b.y, af) +
-                             o.chromaWeight * (MeanAbsMix(p.u, a.u, b.u, af) + MeanAbsMix(p.v, a.v, b.v, af));
-            worst = std::max(worst, r / d);
-            if (worst > o.gradualResidual) return false;
-            alpha[t - (c - w)] = al;
-        }
-        // The rise from a tenth to nine tenths of the mixture.
-        long half = -1;
-        for (long k = 0; k <= 2 * w; ++k) {
-            if (alpha[k] >= 0.5) {
-                half = k;
-                break;
-            }
-        }
-        if (half < 0) return false;
-        long start = 0, end = 2 * w;
-        RiseBounds(alpha, half, &start, &end);
-        if (end - start < minRise) return false;
-        for (long k = start; k <= end; ++k) {
-            if (dark[c - w + k]) return false;
-        }
-        const long centre = c - w + (start + end + 1) / 2;
-        if (cameraMotion(c - w + start, c - w + end, true)) return false;
-        out.frame = base + static_cast<size_t>(centre);
-        out.kind = CutKind::Dissolve;
-        out.strength = 0.5 + 0.5 * Clamp01(1.0 - worst / o.gradualResidual);
-        out.zoneStart = base + static_cast<size_t>(c - w + start);
-        out.zoneEnd = base + static_cast<size_t>(c - w + end);
-        out.windowStart = base + static_cast<size_t>(c - w);
-        out.windowEnd = base + static_cast<size_t>(c + w);
-        return true;
-    };
-    constexpr int kChecksPerCentre = 4;
-    for (size_t k = 0; k < screened.size();) {
-        size_t e = k;
-        while (e < screened.size() && screened[e].centre == screened[k].centre) ++e;
-        // Widest scale first: the window holding the whole mixture.
-        std::vector<Screened> group(screened.begin() + k, screened.begin() + e);
-        std::sort(group.begin(), group.end(), [](const Screened& a, const Screened& b) { return a.w > b.w; });
-        int checks = 0;
-        for (const Screened& s : group) {
-            if (checks++ >= kChecksPerCentre) break;
-            CutCandidate c;
-            if (verify(s.centre, s.w, c)) {
-                out.push_back(c);
-                break;
-            }
-        }
-        k = e;
-    }
-
-    // Dissolves beside fast motion, where the pictures themselves do not
-    // line up. The share a of the second shot is read from the mean levels
-    // of the pictures (on the line between the ends of the window, both
-    // sides keeping their levels), or from how much of the pattern of a
-    // still shot on one side is left in place (the other side may move);
-    // then the variance of the pictures follows the mixture of two
-    // unrelated pictures, (1 - a)^2 of the first's plus a^2 of the
-    // second's: halfway, half the mean of the two.
-    if (o.gradualDip < 1.0) {
-        struct Moments {
-            double mean[3];
-            double variance;
-        };
-        const double weights[3] = {1.0, o.chromaWeight, o.chromaWeight};
-        auto plane = [](const Coarse& c, int k) -> const float* { return k == 0 ? c.y : k == 1 ? c.u : c.v; };
-        std::vector<Moments> moments(thumbs.size());
-        for (long i = lo; i < hi; ++i) {
-            Moments& mo = moments[i];
-            mo.variance = 0;
-            for (int k = 0; k < 3; ++k) {
-                const float* v = plane(coarse[i], k);
-                double sum = 0, squares = 0;
-                for (int j = 0; j < kCoarse; ++j) {
-                    sum += v[j];
-                    squares += double(v[j]) * v[j];
-                }
-                mo.mean[k] = sum / kCoarse;
-                mo.variance += weights[k] * std::max(0.0, squares / kCoarse - mo.mean[k] * mo.mean[k]);
-            }
-        }
-        // Covariance of the patterns of pictures i and j.
-        auto covariance = [&](long i, long j) {
-            double sum = 0;
-            for (int k = 0; k < 3; ++k) {
-                const float* a = plane(coarse[i], k);
-                const float* b = plane(coarse[j], k);
-                const double ma = moments[i].mean[k], mb = moments[j].mean[k];
-                double part = 0;
-                for (int x = 0; x < kCoarse; ++x) part += (a[x] - ma) * (b[x] - mb);
-                sum += weights[k] * part / kCoarse;
-            }
-            return sum;
-        };
-        auto meanDistance = [&](const Moments& a, const Moments& b) {
-            double d = 0;
-            for (int k = 0; k < 3; ++k) d += weights[k] * std::fabs(a.mean[k] - b.mean[k]);
-            return d;
-        };
-        // A side of the window, pictures from..to beside its end picture:
-        // the largest change of the levels and of the variance from the end,
-        // the mean variance and the largest departure from it.
-        struct Side {
-            double levels = 0, spread = 0, variance = 0, swing = 0;
-        };
-        auto side = [&](long from, long to, long end) {
-            Side out;
-            for (long t = from; t <= to; ++t) {
-                out.levels = std::max(out.levels, meanDistance(moments[t], moments[end]));
-                out.spread = std::max(out.spread, std::fabs(moments[t].variance - moments[end].variance));
-                out.variance += moments[t].variance;
-            }
-            out.variance /= double(to - from + 1);
-            for (long t = from; t <= to; ++t) out.swing = std::max(out.swing, std::fabs(moments[t].variance - out.variance));
-            return out;
-        };
-        // The pictures from..to stay within share of the change of picture
-        // end and keep its pattern in place.
-        auto still = [&](long from, long to, long end, double change) {
-            for (long t = from; t <= to; ++t) {
-                if (coarseDistance(coarse[t], coarse[end]) > change) return false;
-            }
-            for (long t = from; t <= to; ++t) {
-                if (covariance(t, end) < (1.0 - o.gradualMonotonySlack) * moments[end].variance) return false;
-            }
-            return true;
-        };
-        // One shot of much more contrast than the other, which may both
-        // move: the share s of the stronger follows from the variance alone,
-        // s^2 v + (1 - s)^2 w for variances v and w, where it is above the
-        // curve's low point (2 w / (v + w)). There the share must rise in a
-        // straight line through one half (the middle of the mixture), and
-        // the mean levels it leaves to the stronger shot must lie within
-        // those it shows alone.
-        auto varianceTest = [&](long c, long w, CutCandidate& found) {
-            const long s = c - w, e = c + w, m = std::max(2L, w);
-            if (s - m < 0 || e + m >= nl) return false;
-            const Side before = side(s - m, s, s), after = side(e, e + m, e);
-            const bool secondStronger = after.variance >= before.variance;
-            const double vs = std::max(before.variance, after.variance), vw = std::min(before.variance, after.variance);
-            if (!(vs >= o.gradualDominance * vw)) return false;
-            if (std::max(before.swing, after.swing) > o.gradualSideSwing * vs) return false;
-            if (!(moments[c].variance <= o.gradualDip * 0.5 * (vs + vw))) return false;
-            const double d = coarseDistance(coarse[s], coarse[e]);
-            if (d < o.minGradualLevels) return false;
-            const Moments& a = moments[s];
-            const Moments& b = moments[e];
-            if (std::fabs(covariance(s, e)) > o.gradualUnrelated * std::sqrt(a.variance * b.variance)) return false;
-            // the levels of the stronger shot alone
-            const long strongFrom = secondStronger ? e : s - m, strongTo = secondStronger ? e + m : s;
-            double low[3], high[3];
-            for (int k = 0; k < 3; ++k) {
-                low[k] = 1e9;
-                high[k] = -1e9;
-                for (long t = strongFrom; t <= strongTo; ++t) {
-                    low[k] = std::min(low[k], moments[t].mean[k]);
-                    high[k] = std::max(high[k], moments[t].mean[k]);
-                }
-            }
-            const Moments& weak = secondStronger ? a : b;
-            const double reliable = 2.0 * vw / (vs + vw) + o.gradualMonotonySlack;
-            // least squares line of the share over time where it is reliable
-            double n = 0, st = 0, ss = 0, stt = 0, sts = 0, previous = -1e9;
-            std::vector<double> share(2 * w + 1, 0.0);
-            for (long t = s; t <= e; ++t) {
-                if (dark[t]) return false;
-                const double v = moments[t].variance;
-                const double disc = v * (vs + vw) - vs * vw;
-                const double sh = Clamp01(disc > 0 ? (vw + std::sqrt(disc)) / (vs + vw) : vw / (vs + vw));
-                share[t - s] = sh;
-                // below the reliable share the variance hardly changes: noise
-                if (sh < reliable) continue;
-                const double al = secondStronger ? sh : 1.0 - sh;
-                if (al < previous - o.gradualMonotonySlack) return false;
-                previous = std::max(previous, al);
-                if (sh > 1.0 - o.gradualMonotonySlack) continue;
-                double outside = 0;
-                for (int k = 0; k < 3; ++k) {
-                    const double level = (moments[t].mean[k] - (1 - sh) * weak.mean[k]) / sh;
-                    outside += weights[k] * std::max({0.0, level - high[k], low[k] - level});
-                }
-                if (outside > o.gradualMeanLevels) return false;
-                const double x = double(t - s);
-                n += 1;
-                st += x;
-                ss += sh;
-                stt += x * x;
-                sts += x * sh;
-            }
-            if (n < double(minRise) / 2 || n < 3) return false;
-            const double slope = (n * sts - st * ss) / (n * stt - st * st);
-            const double offset = (ss - slope * st) / n;
-            double worst = 0;
-            for (long t = s; t <= e; ++t) {
-                const double sh = share[t - s];
-                if (sh < reliable || sh > 1.0 - o.gradualMonotonySlack) continue;
-                worst = std::max(worst, std::fabs(sh - (offset + slope * double(t - s))));
-            }
-            if (worst > o.gradualRampFit) return false;
-            // the share of the stronger shot rises towards its side
-            if (!(secondStronger ? slope > 0 : slope < 0)) return false;
-            const double frames = 1.0 / std::fabs(slope);
-            if (frames < double(minRise) || frames > double(maxGradual_)) return false;
-            const double middle = (0.5 - offset) / slope;
-            const long zoneStart = std::lround(middle - 0.5 * frames), zoneEnd = std::lround(middle + 0.5 * frames);
-            if (zoneStart < 0 || zoneEnd > 2 * w) return false;
-            // Mixed halfway, the fine contrast of the stronger shot is
-            // halved everywhere; a pan or an object moving over a backdrop
-            // keeps it where the stronger pattern shows.
-            const long mid = s + std::lround(middle);
-            const double strongest = std::max(FineContrast(thumbs[strongFrom]), FineContrast(thumbs[strongTo]));
-            if (FineContrast(thumbs[mid]) > o.gradualFineContrast * strongest) return false;
-            // The stronger shot may pan: its steps are no sign of camera
-            // motion here, only the mixture's ends matching shifted.
-            if (cameraMotion(s + zoneStart, s + zoneEnd, false)) return false;
-            found.frame = base + size_t(s + std::lround(middle + 0.5));
-            found.kind = CutKind::Dissolve;
-            found.strength = 0.5 + 0.5 * Clamp01(1.0 - worst / o.gradualRampFit);
-            found.zoneStart = base + size_t(s + zoneStart);
-            found.zoneEnd = base + size_t(s + zoneEnd);
-            found.bySpread = true;
-            found.windowStart = base + size_t(s);
-            found.windowEnd = base + size_t(e);
-            return true;
-        };
-        enum class Share { Levels, FirstPattern, SecondPattern };
-        auto spreadTest = [&](long c, long w, Share how, CutCandidate& found) {
-            const long s = c - w, e = c + w, m = std::max(2L, w);
-            if (s - m < 0 || e + m >= nl) return false;
-            const Moments& a = moments[s];
-            const Moments& b = moments[e];
-            // the cheap tests first: the levels and variances of the sides
-            const Side before = side(s - m, s, s), after = side(e, e + m, e);
-            double va = a.variance, vb = b.variance;
-            if (how == Share::FirstPattern) vb = after.variance;  // the first shot still, the second may move
-            if (how == Share::SecondPattern) va = before.variance;
-            const double ends = 0.5 * (va + vb), larger = std::max(va, vb);
-            if (!(moments[c].variance <= o.gradualDip * ends)) return false;
-            const double levels = meanDistance(a, b);
-            switch (how) {
-                case Share::Levels:
-                    if (levels < o.gradualMeanLevels) return false;
-                    if (std::max(before.levels, after.levels) > o.gradualStability * levels) return false;
-                    if (std::max(before.spread, after.spread) > o.gradualSpreadFit * larger) return false;
-                    break;
-                case Share::FirstPattern:
-                    if (va < o.gradualPatternVariance * vb || after.swing > o.gradualSideSwing * larger) return false;
-                    break;
-                case Share::SecondPattern:
-                    if (vb < o.gradualPatternVariance * va || before.swing > o.gradualSideSwing * larger) return false;
-                    break;
-            }
-            const double d = coarseDistance(coarse[s], coarse[e]);
-            if (d < o.minGradualLevels) return false;
-            if (how == Share::FirstPattern && !still(s - m, s, s, o.gradualStability * d)) return false;
-            if (how == Share::SecondPattern && !still(e, e + m, e, o.gradualStability * d)) return false;
-            // the model holds for unrelated pictures only
-            if (std::fabs(covariance(s, e)) > o.gradualUnrelated * std::sqrt(a.variance * b.variance)) return false;
-            double norm = 0;
-            for (int k = 0; k < 3; ++k) norm += weights[k] * (b.mean[k] - a.mean[k]) * (b.mean[k] - a.mean[k]);
-            double previous = -1e9, worstFit = 0;
-            long half = -1, start = 0, end = 2 * w;
-            std::vector<double> alpha(2 * w + 1);
-            for (long t = s; t <= e; ++t) {
-                if (dark[t]) return false;
-                const Moments& p = moments[t];
-                double al = 0;
-                if (how == Share::Levels) {
-                    double dot = 0;
-                    for (int k = 0; k < 3; ++k) dot += weights[k] * (p.mean[k] - a.mean[k]) * (b.mean[k] - a.mean[k]);
-                    al = Clamp01(dot / norm);
-                    double off = 0;
-                    for (int k = 0; k < 3; ++k) {
-                        off += weights[k] * std::fabs(p.mean[k] - (a.mean[k] + al * (b.mean[k] - a.mean[k])));
-                    }
-                    if (off > o.gradualResidual * levels) return false;
-                } else if (how == Share::FirstPattern) {
-                    al = Clamp01(1.0 - covariance(t, s) / va);
-                } else {
-                    al = Clamp01(covariance(t, e) / vb);
-                }
-                if (al < previous - o.gradualMonotonySlack) return false;
-                previous = std::max(previous, al);
-                const double model = (1 - al) * (1 - al) * va + al * al * vb;
-                worstFit = std::max(worstFit, std::fabs(p.variance - model) / larger);
-                if (worstFit > o.gradualSpreadFit) return false;
-                alpha[t - s] = al;
-                if (half < 0 && al >= 0.5) half = t - s;
-            }
-            if (half < 0) return false;
-            RiseBounds(alpha, half, &start, &end);
-            if (end - start < minRise) return false;
-            // an even rise, halfway at the dip (a cut jumps over the middle)
-            long middle = 0;
-            for (long k = start; k <= end; ++k) middle += alpha[k] >= 0.25 && alpha[k] <= 0.75;
-            if (3 * middle < end - start) return false;
-            for (long k = start + 1; k <= end; ++k) {
-                if (alpha[k] - alpha[k - 1] > o.gradualMaxStep) return false;
-            }
-            if (!(moments[s + half].variance <= o.gradualDip * ends)) return false;
-            if (cameraMotion(s + start, s + end, true)) return false;
-            found.frame = base + size_t(s + (start + end + 1) / 2);
-            found.kind = CutKind::Dissolve;
-            found.strength = 0.5 + 0.5 * Clamp01(1.0 - worstFit / o.gradualSpreadFit);
-            found.zoneStart = base + size_t(s + start);
-            found.zoneEnd = base + size_t(s + end);
-            found.bySpread = true;
-            found.windowStart = base + size_t(s);
-            found.windowEnd = base + size_t(e);
-            return true;
-        };
-        for (long c = long(from); c < long(to); ++c) {
-            bool done = false;
-            for (auto w = scales_.rbegin(); w != scales_.rend() && !done; ++w) {
-                for (Share how : {Share::Levels, Share::FirstPattern, Share::SecondPattern}) {
-                    CutCandidate found;
-                    if (spreadTest(c, *w, how, found)) {
-                        out.push_back(found);
-                        done = true;
-                        break;
-                    }
-                }
-                CutCandidate found;
-                if (!done && o.gradualDominance > 0 && varianceTest(c, *w, found)) {
-                    out.push_back(found);
-                    done = true;
-                }
-            }
-        }
-    }
-
-    // Hard cuts against the local activity, flashes dropped.
-    const long window = Frames(o.activitySeconds);
-    const long flash = std::lround(o.flashSeconds / frameSeconds_);
-    std::vector<double> around;
-    for (long i = std::max(1L, long(from)); i < long(to); ++i) {
-        const double s = change[i];
-        if (s < o.minCutLevels) continue;
-        if (s < change[i - 1] || (i + 1 < nl && s < change[i + 1])) continue;
-        auto activity = [&](const std::vector<double>& values, double floor) {
-            around.clear();
-            for (long j = std::max(1L, i - window); j <= std::min(nl - 1, i + window); ++j) {
-                if (std::labs(j - i) > 1) around.push_back(values[j]);
-            }
-            double level = std::max(floor, Quantile(around, o.activityQuantile));
-            if (i - 2 >= 1) level = std::max(level, values[i - 2]);
-            if (i + 2 < nl) level = std::max(level, values[i + 2]);
-            return level;
-        };
-        // the decision asks for cutActivityRatio, or less at a scene change of the component
-        const double need = std::min(o.cutActivityRatio, o.hintedCutActivityRatio);
-        const double ratio = s / activity(change, o.activityFloorLevels);
-        const double colourRatio =
-            colourChange[i] >= o.minCutHistogram ? colourChange[i] / activity(colourChange, 0.02) : 0.0;
-        const double best = std::max(ratio, colourRatio);
-        if (best < need) continue;
-
-        auto reverted = [&](long a, long b) {
-            return measures.Moved(a, b) <= o.flashRevert * s ||
-                   HistogramDistance(histograms[a], histograms[b]) <= o.flashRevert * colourChange[i];
-        };
-        bool isFlash = false;
-        if (stats[i].meanY >= stats[i - 1].meanY + o.flashLiftLevels) {
-            for (long j = 1; j <= flash && i + j < nl && !isFlash; ++j) isFlash = reverted(i - 1, i + j);
-        }
-        if (!isFlash && stats[i - 1].meanY >= stats[i].meanY + o.flashLiftLevels) {
-            for (long j = 1; j <= flash && i - 1 - j >= 0 && !isFlash; ++j) isFlash = reverted(i - 1 - j, i);
-        }
-        if (isFlash) continue;
-        CutCandidate c;
-        c.frame = base + static_cast<size_t>(i);
-        c.kind = CutKind::Hard;
-        c.strength = best;
-        c.zoneStart = c.zoneEnd = c.frame;
-        out.push_back(c);
-    }
+    const Window window(thumbs, o_, base, lo, hi, minRise_, maxGradual_);
+    window.LineMixtures(scales_, long(from), long(to), out);
+    if (o_.gradualDip < 1.0) window.SpreadMixtures(scales_, long(from), long(to), out);
+    window.HardCuts(long(from), long(to), activityFrames_, flashFrames_, out);
 }
 
 }  // namespace vorn::analysis

@@ -45,6 +45,9 @@ private:
     std::vector<long> scales_;  // half widths of the dissolve windows
     size_t reach_ = 0;
     size_t maxGradual_ = 0;
+    long minRise_ = 0;         // shortest rise of a dissolve, in pictures
+    long activityFrames_ = 0;  // pictures on either side a hard cut is weighed against
+    long flashFrames_ = 0;     // longest flash, in pictures
 };
 
 }  // namespace vorn::analysis
