@@ -177,6 +177,8 @@ std::string CheckShotOptions(const ShotOptions& o) {
         {"sameShotColourLevels", o.sameShotColourLevels},
         {"sameShotBrightnessLevels", o.sameShotBrightnessLevels},
         {"sameShotFlatLevels", o.sameShotFlatLevels},
+        {"gradualRampFit", o.gradualRampFit},
+        {"gradualFineContrast", o.gradualFineContrast},
     };
     for (const Positive& p : positives) {
         if (!(p.value > 0) || !std::isfinite(p.value)) return std::string(p.name) + " must be a positive number";
@@ -191,6 +193,7 @@ std::string CheckShotOptions(const ShotOptions& o) {
         {"fadeRampLevels", o.fadeRampLevels},
         {"gradualMonotonySlack", o.gradualMonotonySlack}, {"flatSpreadLevels", o.flatSpreadLevels},
         {"sameShotKeyShare", o.sameShotKeyShare}, {"sameShotMemberShare", o.sameShotMemberShare},
+        {"gradualDominance", o.gradualDominance},
     };
     for (const NonNegative& p : nonNegatives) {
         if (!(p.value >= 0) || !std::isfinite(p.value)) return std::string(p.name) + " must not be negative";

@@ -162,6 +162,10 @@ TEST(ShotDecider, RefusesWrongSettings) {
         {"sameShotLayout", [](ShotOptions& o) { o.sameShotLayout = 0; }},
         {"sameShotKeyShare", [](ShotOptions& o) { o.sameShotKeyShare = 1.5; }},
         {"gradualDip", [](ShotOptions& o) { o.gradualDip = 0; }},
+        {"gradualDominance", [](ShotOptions& o) { o.gradualDominance = -1; }},
+        {"gradualFineContrast", [](ShotOptions& o) { o.gradualFineContrast = 0; }},
+        {"sameShotFlatLevels", [](ShotOptions& o) { o.sameShotFlatLevels = std::nan(""); }},
+        {"sameShotMemberShare", [](ShotOptions& o) { o.sameShotMemberShare = 2; }},
     };
     EXPECT_EQ(CheckShotOptions(ShotOptions{}), "");
     for (const Case& c : cases) {
