@@ -218,21 +218,7 @@ IZulError* CVornCodecSource::SetUpAudio() {
                           "refused '" + m_path + "': " + std::to_string(rate) + " samples per second lie beyond the " +
                               "supported " + std::to_string(VornCom::kMaxSamplesPerSec));
     }
-    m_wave.formatTag = 1;
-    m_wave.channels = static_cast<uint16_t>(channels);
-    m_wave.samplesPerSec = static_cast<uint32_t>(rate);
-    m_wave.blockAlign = static_cast<uint16_t>(channels * 2);
-    m_wave.avgBytesPerSec = m_wave.samplesPerSec * m_wave.blockAlign;
-    m_wave.bitsPerSample = 16;
-    m_wave.extraSize = 0;
-
-    m_mediaType.majorType = VornCom::MEDIATYPE_Audio;
-    m_mediaType.subType = VornCom::MEDIASUBTYPE_PCM;
-    m_mediaType.fixedSizeSamples = 1;
-    m_mediaType.sampleSize = m_wave.blockAlign;
-    m_mediaType.formatType = VornCom::FORMAT_WaveFormatEx;
-    m_mediaType.formatSize = sizeof m_wave;
-    m_mediaType.format = reinterpret_cast<uint8_t*>(&m_wave);
+    VornCom::DescribePcm16(static_cast<uint16_t>(channels), static_cast<uint32_t>(rate), &m_wave, &m_mediaType);
     return nullptr;
 }
 

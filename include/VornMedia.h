@@ -109,6 +109,26 @@ constexpr GUID MEDIATYPE_Video = {0x73646976, 0x0000, 0x0010, {0x80, 0x00, 0x00,
 constexpr GUID MEDIASUBTYPE_PCM = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 constexpr GUID FORMAT_WaveFormatEx = {0x05589F81, 0xC356, 0x11CE, {0xBF, 0x01, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
 
+// The format and media type of decoded audio, interleaved 16-bit PCM; the
+// media type points at `wave`, which must outlive it.
+inline void DescribePcm16(uint16_t channels, uint32_t samplesPerSec, WAVEFORMATEX* wave, AM_MEDIA_TYPE* type) {
+    *wave = WAVEFORMATEX{};
+    wave->formatTag = 1;
+    wave->channels = channels;
+    wave->samplesPerSec = samplesPerSec;
+    wave->blockAlign = static_cast<uint16_t>(channels * 2);
+    wave->avgBytesPerSec = samplesPerSec * wave->blockAlign;
+    wave->bitsPerSample = 16;
+    *type = AM_MEDIA_TYPE{};
+    type->majorType = MEDIATYPE_Audio;
+    type->subType = MEDIASUBTYPE_PCM;
+    type->fixedSizeSamples = 1;
+    type->sampleSize = wave->blockAlign;
+    type->formatType = FORMAT_WaveFormatEx;
+    type->formatSize = sizeof *wave;
+    type->format = reinterpret_cast<uint8_t*>(wave);
+}
+
 }  // namespace VornCom
 
 #endif

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analysis/pass/PassError.h"
+#include "platform/TimeMath.h"
 
 namespace vorn::analysis {
 
@@ -11,26 +12,11 @@ using namespace VornMultiZodivEruverter;
 
 namespace {
 
-constexpr int64_t kHnsPerSecond = 10000000;
-
-class SilentSample final : public IConvertSample {
+// Silent frames: `bytes` zero bytes.
+class SilentSample final : public CRefCounted<IConvertSample, QueryTable<UnknownOnly>, ReleaseAt::Zero, std::atomic<int32_t>> {
 public:
-    SilentSample(int64_t start, int64_t end, size_t bytes) : m_start(start), m_end(end), m_data(bytes, 0) {}
+    SilentSample(int64_t start, int64_t end, size_t bytes) : CRefCounted(1), m_start(start), m_end(end), m_data(bytes, 0) {}
 
-    VornCom::HResult VORN_STDCALL QueryInterface(const VornCom::IID& iid, void** out) override {
-        if (!out) return VornCom::kEInvalidArg;
-        *out = nullptr;
-        if (iid != VornCom::IID_IUnknown) return VornCom::kENoInterface;
-        AddRef();
-        *out = static_cast<IUnknown*>(this);
-        return VornCom::kSOk;
-    }
-    uint32_t VORN_STDCALL AddRef() override { return ++m_refs; }
-    uint32_t VORN_STDCALL Release() override {
-        const uint32_t count = --m_refs;
-        if (count == 0) delete this;
-        return count;
-    }
     IZulError* GetTime(int64_t* start, int64_t* end) override {
         if (!start || !end) return new PassErrorObject(ErrInvalidArgument, "SilentSample::GetTime", "null pointer argument");
         *start = m_start;
@@ -45,9 +31,8 @@ public:
     }
 
 private:
-    ~SilentSample() = default;
+    ~SilentSample() override = default;
 
-    std::atomic<uint32_t> m_refs{1};
     const int64_t m_start;
     const int64_t m_end;
     std::vector<uint8_t> m_data;
@@ -58,35 +43,8 @@ int64_t FrameTime(int64_t frame) { return frame * kHnsPerSecond / SilentSource::
 
 }  // namespace
 
-SilentSource::SilentSource(int64_t duration) : m_duration(duration) {
-    m_wave.formatTag = 1;
-    m_wave.channels = kChannels;
-    m_wave.samplesPerSec = kSampleRate;
-    m_wave.blockAlign = kChannels * 2;
-    m_wave.avgBytesPerSec = kSampleRate * m_wave.blockAlign;
-    m_wave.bitsPerSample = 16;
-    m_mediaType.majorType = VornCom::MEDIATYPE_Audio;
-    m_mediaType.subType = VornCom::MEDIASUBTYPE_PCM;
-    m_mediaType.fixedSizeSamples = 1;
-    m_mediaType.sampleSize = m_wave.blockAlign;
-    m_mediaType.formatType = VornCom::FORMAT_WaveFormatEx;
-    m_mediaType.formatSize = sizeof m_wave;
-    m_mediaType.format = reinterpret_cast<uint8_t*>(&m_wave);
-}
-
-VornCom::HResult VORN_STDCALL SilentSource::QueryInterface(const VornCom::IID& iid, void** out) {
-    if (!out) return VornCom::kEInvalidArg;
-    *out = nullptr;
-    if (iid != VornCom::IID_IUnknown) return VornCom::kENoInterface;
-    AddRef();
-    *out = static_cast<IUnknown*>(this);
-    return VornCom::kSOk;
-}
-
-uint32_t VORN_STDCALL SilentSource::Release() {
-    const uint32_t count = --m_refs;
-    if (count == 0) delete this;
-    return count;
+SilentSource::SilentSource(int64_t duration) : CRefCounted(1), m_duration(duration) {
+    VornCom::DescribePcm16(kChannels, kSampleRate, &m_wave, &m_mediaType);
 }
 
 IZulError* SilentSource::GetWaveFormat(void* destination, int32_t size) {

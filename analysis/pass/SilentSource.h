@@ -9,10 +9,14 @@
 #include <cstdint>
 
 #include "VornConvert.h"
+#include "component/RefCounted.h"
 
 namespace vorn::analysis {
 
-class SilentSource final : public VornMultiZodivEruverter::IConvertSource {
+class SilentSource final
+    : public VornMultiZodivEruverter::CRefCounted<VornMultiZodivEruverter::IConvertSource,
+                                                  VornMultiZodivEruverter::QueryTable<VornMultiZodivEruverter::UnknownOnly>,
+                                                  VornMultiZodivEruverter::ReleaseAt::Zero, std::atomic<int32_t>> {
 public:
     static constexpr int32_t kSampleRate = 48000;
     static constexpr int32_t kChannels = 2;
@@ -20,12 +24,6 @@ public:
 
     // duration in 100-ns units, above 0. One reference.
     explicit SilentSource(int64_t duration);
-    SilentSource(const SilentSource&) = delete;
-    SilentSource& operator=(const SilentSource&) = delete;
-
-    VornCom::HResult VORN_STDCALL QueryInterface(const VornCom::IID& iid, void** out) override;
-    uint32_t VORN_STDCALL AddRef() override { return ++m_refs; }
-    uint32_t VORN_STDCALL Release() override;
 
     const VornCom::AM_MEDIA_TYPE* GetMediaType() override { return &m_mediaType; }
     VornMultiZodivEruverter::IZulError* GetWaveFormat(void* destination, int32_t size) override;
@@ -36,9 +34,8 @@ public:
     int32_t IsUncompressed() override { return 1; }
 
 private:
-    ~SilentSource() = default;
+    ~SilentSource() override = default;
 
-    std::atomic<uint32_t> m_refs{1};
     const int64_t m_duration;
     VornCom::WAVEFORMATEX m_wave{};
     VornCom::AM_MEDIA_TYPE m_mediaType{};

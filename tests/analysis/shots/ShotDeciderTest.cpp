@@ -264,38 +264,27 @@ TEST(ShotDecider, DissolveIsFoundAtItsMiddle) {
 
 // Beside a fast pan the pictures of the mixture do not line up; the mean
 // levels and the variance of the pictures still show it, either way round.
+// Beside a faint shot the share of the pan shows in the variance alone.
 TEST(ShotDecider, DissolveBesideAFastPanIsFound) {
-    for (bool panFirst : {false, true}) {
-        const Scene pan = Waves(1, 250.0), still = Blobs(2);
-        Clip clip;
-        clip.Add({panFirst ? pan : still}, Frames(2.0));
-        clip.Mix(panFirst ? pan : still, panFirst ? still : pan, Frames(1.0));
-        clip.Add({panFirst ? still : pan}, Frames(2.0));
-        const ShotResult r = Decide(clip);
-        ASSERT_EQ(r.cuts.size(), 1u) << panFirst;
-        EXPECT_EQ(r.cuts[0].kind, CutKind::Dissolve) << panFirst;
-        EXPECT_NEAR(ToSeconds(r.cuts[0].time), 2.5, 0.1) << panFirst;
-    }
-}
-
-// A faint still shot mixed with a fast pan of strong contrast: the share of
-// the pan shows in the variance of the pictures alone.
-TEST(ShotDecider, DissolveOfAFaintShotAndAFastPanIsFound) {
     const Scene blobs = Blobs(2);
     const Scene faint = [blobs](double x, double y, double t) {
         const Yuv p = blobs(x, y, t);
         return Yuv{120 + 0.2 * (p.y - 120), 128 + 0.2 * (p.u - 128), 128 + 0.2 * (p.v - 128)};
     };
-    for (bool panFirst : {false, true}) {
-        const Scene pan = Waves(1, 250.0);
-        Clip clip;
-        clip.Add({panFirst ? pan : faint}, Frames(2.0));
-        clip.Mix(panFirst ? pan : faint, panFirst ? faint : pan, Frames(1.2));
-        clip.Add({panFirst ? faint : pan}, Frames(2.0));
-        const ShotResult r = Decide(clip);
-        ASSERT_EQ(r.cuts.size(), 1u) << panFirst;
-        EXPECT_EQ(r.cuts[0].kind, CutKind::Dissolve) << panFirst;
-        EXPECT_NEAR(ToSeconds(r.cuts[0].time), 2.6, 0.12) << panFirst;
+    const Scene pan = Waves(1, 250.0);
+    const std::pair<const char*, Scene> stills[] = {{"blobs", blobs}, {"faint", faint}};
+    for (const auto& [name, still] : stills) {
+        for (bool panFirst : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (panFirst ? ", pan first" : ""));
+            Clip clip;
+            clip.Add({panFirst ? pan : still}, Frames(2.0));
+            clip.Mix(panFirst ? pan : still, panFirst ? still : pan, Frames(1.2));
+            clip.Add({panFirst ? still : pan}, Frames(2.0));
+            const ShotResult r = Decide(clip);
+            ASSERT_EQ(r.cuts.size(), 1u);
+            EXPECT_EQ(r.cuts[0].kind, CutKind::Dissolve);
+            EXPECT_NEAR(ToSeconds(r.cuts[0].time), 2.6, 0.12);
+        }
     }
 }
 
