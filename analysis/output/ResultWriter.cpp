@@ -77,6 +77,7 @@ void WriteJson(const AnalysisResult& r, std::FILE* out) {
     json["command"] = "analyze";
     json["file"] = r.file;
     json["region"] = {{"start", JsonSeconds(r.region.start)}, {"end", JsonSeconds(r.region.end)}};
+    if (r.silentAudio) json["silentAudio"] = true;
     json["parameters"] = {{"finderSensitivity", r.parameters.finderSensitivity},
                           {"finderMode", r.parameters.finderMode},
                           {"blackThreshold", r.parameters.blackThreshold},

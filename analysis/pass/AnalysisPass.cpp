@@ -357,6 +357,7 @@ bool SaveBeatState(const std::filesystem::path& path, const AnalysisResult& resu
     json["formats"] = {result.formats.width, result.formats.height, result.formats.frameHns, result.formats.channels,
                        result.formats.sampleRate};
     json["sensitivity"] = result.parameters.beatSensitivity;
+    if (result.silentAudio) json["silentAudio"] = true;
     nlohmann::ordered_json tempo = nlohmann::ordered_json::array();
     for (const TempoSegment& s : result.tempoSegments) tempo.push_back({s.start, s.end, s.bpm});
     nlohmann::ordered_json beats = nlohmann::ordered_json::array();
@@ -381,6 +382,7 @@ bool LoadBeatState(const std::filesystem::path& path, AnalysisResult* result) {
         result->formats = {formats.at(0).get<int>(), formats.at(1).get<int>(), formats.at(2).get<Hns>(),
                            formats.at(3).get<int>(), formats.at(4).get<int>()};
         result->parameters.beatSensitivity = json.at("sensitivity").get<double>();
+        result->silentAudio = json.value("silentAudio", false);
         for (const nlohmann::json& s : json.at("tempoSegments")) {
             result->tempoSegments.push_back({s.at(0).get<Hns>(), s.at(1).get<Hns>(), s.at(2).get<double>()});
         }

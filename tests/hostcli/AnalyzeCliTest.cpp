@@ -298,10 +298,16 @@ TEST_F(AnalyzeCli, AClipWithoutAudioGivesItsShots) {
     EXPECT_NE(run.err.find("vorn: 'mute.mkv' has no audio stream: analysed with silence in its place"), std::string::npos)
         << run.err;
     const nlohmann::json doc = nlohmann::json::parse(run.out);
+    EXPECT_EQ(doc.value("silentAudio", false), true);
     ASSERT_EQ(doc["cuts"].size(), 1u);
     EXPECT_NEAR(doc["cuts"][0]["time"].get<double>(), 3.0, 0.05);
     EXPECT_EQ(doc["shots"].size(), 2u);
     EXPECT_TRUE(doc["beats"].empty());
+    // the states give the same document again
+    ASSERT_EQ(Analyze("mute.mkv --format json --save-state mute-states").status, 0);
+    const RunResult loaded = Analyze("--load-state mute-states --format json");
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(loaded.out, run.out);
 }
 
 // Ctrl-C as soon as the tool listens for it: status 130, "user break", and
