@@ -547,9 +547,14 @@ bool Window::CameraMotion(long from, long to, bool steps) const {
     const PictureThumb& ta = thumbs_[from];
     const PictureThumb& tb = thumbs_[to];
     const double still = LumaShifted(ta, tb, 0, 0);
-    double shifted = still;
+    const double stillColour = still + o_.chromaWeight * ChromaShifted(ta, tb, 0, 0);
+    double shifted = still, shiftedColour = stillColour;
     for (int dy = -kLh / 4; dy <= kLh / 4; ++dy) {
-        for (int dx = -kLw / 4; dx <= kLw / 4; ++dx) shifted = std::min(shifted, LumaShifted(ta, tb, dx, dy));
+        for (int dx = -kLw / 4; dx <= kLw / 4; ++dx) {
+            const double luma = LumaShifted(ta, tb, dx, dy);
+            shifted = std::min(shifted, luma);
+            shiftedColour = std::min(shiftedColour, luma + o_.chromaWeight * ChromaShifted(ta, tb, dx, dy));
+        }
     }
     // zooms too, a few steps in and out with small shifts
     for (double scale : {0.7, 0.83, 1.2, 1.43}) {
@@ -559,13 +564,6 @@ bool Window::CameraMotion(long from, long to, bool steps) const {
     }
     if ((still > 0 ? shifted / still : 0.0) < o_.gradualShiftMatch) return true;
     // and in colour, for pictures whose pattern is mostly in their chroma
-    const double stillColour = still + o_.chromaWeight * ChromaShifted(ta, tb, 0, 0);
-    double shiftedColour = stillColour;
-    for (int dy = -kLh / 4; dy <= kLh / 4; ++dy) {
-        for (int dx = -kLw / 4; dx <= kLw / 4; ++dx) {
-            shiftedColour = std::min(shiftedColour, LumaShifted(ta, tb, dx, dy) + o_.chromaWeight * ChromaShifted(ta, tb, dx, dy));
-        }
-    }
     return stillColour > 0 && shiftedColour / stillColour < o_.gradualShiftMatch;
 }
 
@@ -777,6 +775,8 @@ bool Window::VarianceMixture(long c, long w, CutCandidate& found) const {
     }
     const Moments& weak = secondStronger ? a : b;
     const double reliable = 2.0 * vw / (vs + vw) + o_.gradualMonotonySlack;
+    // the shares the line is fitted to: readable, and not yet the stronger shot alone
+    auto fitted = [&](double sh) { return sh >= reliable && sh <= 1.0 - o_.gradualMonotonySlack; };
     // least squares line of the share over time where it is reliable
     double n = 0, st = 0, ss = 0, stt = 0, sts = 0, previous = -1e9;
     std::vector<double> share(2 * w + 1, 0.0);
@@ -791,7 +791,7 @@ bool Window::VarianceMixture(long c, long w, CutCandidate& found) const {
         const double al = secondStronger ? sh : 1.0 - sh;
         if (al < previous - o_.gradualMonotonySlack) return false;
         previous = std::max(previous, al);
-        if (sh > 1.0 - o_.gradualMonotonySlack) continue;
+        if (!fitted(sh)) continue;
         double outside = 0;
         for (int k = 0; k < 3; ++k) {
             const double level = (moments_[t].mean[k] - (1 - sh) * weak.mean[k]) / sh;
@@ -811,8 +811,7 @@ bool Window::VarianceMixture(long c, long w, CutCandidate& found) const {
     double worst = 0;
     for (long t = s; t <= e; ++t) {
         const double sh = share[t - s];
-        if (sh < reliable || sh > 1.0 - o_.gradualMonotonySlack) continue;
-        worst = std::max(worst, std::fabs(sh - (offset + slope * double(t - s))));
+        if (fitted(sh)) worst = std::max(worst, std::fabs(sh - (offset + slope * double(t - s))));
     }
     if (worst > o_.gradualRampFit) return false;
     // the share of the stronger shot rises towards its side
