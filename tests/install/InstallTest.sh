@@ -61,10 +61,12 @@ deb=$(ls "$work"/deb/vorn_*_amd64.deb)
 listing=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/vorn ./usr/include/vorn/VornComponent.h ./usr/share/man/man1/vorn.1 libvorn.so.0 \
     libuVornCodec.so /pkgconfig/vorn.pc /cmake/Vorn/VornConfig.cmake; do
-  echo "$listing" | grep -q -- "$file" || fail "the package lacks $file"
+  # a here-string, not a pipe: grep -q stops reading at the first match, and
+  # under pipefail the writer's broken pipe would count as a miss
+  grep -q -- "$file" <<< "$listing" || fail "the package lacks $file"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-echo "$depends" | grep -q libavcodec || fail "the package does not depend on libavcodec: $depends"
+grep -q libavcodec <<< "$depends" || fail "the package does not depend on libavcodec: $depends"
 dpkg-deb -x "$deb" "$work/unpacked"
 "$work/unpacked/usr/bin/vorn" --version | grep -q '^vorn ' || fail "vorn --version from the package"
 unpacked=$("$work/unpacked/usr/bin/vorn" find "$media" --framework audio --format csv --quiet | tail -n +2 | wc -l)
