@@ -525,6 +525,8 @@ bool Window::LineMixture(long c, long w, CutCandidate& found) const {
     if (end - start < minRise_) return false;
     for (long k = start; k <= end; ++k) {
         if (dark_[c - w + k]) return false;
+        // a cut into a moving shot jumps onto the line
+        if (k > start && alpha[k] - alpha[k - 1] > o_.gradualMaxStep) return false;
     }
     const long centre = c - w + (start + end + 1) / 2;
     if (CameraMotion(c - w + start, c - w + end, true)) return false;

@@ -183,14 +183,13 @@ def plan(rng, kind, rate):
                 tr = ("hard",)
         lo, hi = k["shot"]
         length = int(rng.uniform(lo, hi) * fps)
-        if tr and tr[0] == "dissolve":
-            length = max(length, tr[1] + int(0.8 * fps))
+        # Every shot shows 0.8 s alone beside its transitions: the one it
+        # opens with (a dissolve's or a fade-in's pictures) and this one.
+        if tr and tr[0] in ("dissolve", "fade"):
+            into, out_of = (tr[1], tr[1]) if tr[0] == "dissolve" else (tr[3], tr[1])
+            length = max(length, into + int(0.8 * fps))
             prev = shots[-1]
-            prev["frames"] = max(prev["frames"], tr[1] + int(0.8 * fps))
-        if tr and tr[0] == "fade":
-            length = max(length, tr[3] + int(0.8 * fps))
-            prev = shots[-1]
-            prev["frames"] = max(prev["frames"], tr[1] + int(0.8 * fps))
+            prev["frames"] = max(prev["frames"], prev["opening"] + out_of + int(0.8 * fps))
         choices = [s for s in range(len(setups)) if not shots or s != shots[-1]["setup"]]
         if choices and (rng.random() < k["ret"] or len(setups) >= nsetups):
             setup = rng.choice(choices)
@@ -200,7 +199,8 @@ def plan(rng, kind, rate):
         if rng.random() < k["flash"] and length > int(1.5 * fps):
             at = rng.randint(int(0.6 * fps), length - int(0.6 * fps))
             flash = (at, rng.randint(1, 4), rng.uniform(0.3, 0.6))
-        shots.append(dict(setup=setup, frames=length, flash=flash))
+        opening = tr[1] if tr and tr[0] == "dissolve" else tr[3] if tr and tr[0] == "fade" else 0
+        shots.append(dict(setup=setup, frames=length, flash=flash, opening=opening))
         transitions.append(tr)
         used += length - (tr[1] if tr and tr[0] == "dissolve" else 0) + (tr[2] if tr and tr[0] == "fade" else 0)
     return setups, shots, transitions

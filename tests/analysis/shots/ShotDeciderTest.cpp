@@ -86,8 +86,8 @@ public:
     }
     int Count() const { return int(frames_.size()); }
 
-    ShotFeatures Feed() const {
-        ShotFeed feed;
+    ShotFeatures Feed(const ShotOptions& options = ShotOptions{}) const {
+        ShotFeed feed(options);
         std::vector<uint8_t> y(kWidth * kHeight), u(kWidth * kHeight / 4), v(kWidth * kHeight / 4);
         for (int n = 0; n < Count(); ++n) {
             const Frame& f = frames_[n];
@@ -286,6 +286,29 @@ TEST(ShotDecider, DissolveBesideAFastPanIsFound) {
             EXPECT_NEAR(ToSeconds(r.cuts[0].time), 2.6, 0.12);
         }
     }
+}
+
+// A shot held halfway between its neighbours lies on the line between them,
+// but the share jumps twice: two hard cuts, not one mixture. Without the
+// limit on a step of the share the window swallows both.
+TEST(ShotDecider, CutsThroughAHalfwayShotAreNoDissolve) {
+    Clip clip;
+    clip.Add({Blobs(1)}, Frames(2.0));
+    clip.Add({Blobs(1), Blobs(2), 0.5}, Frames(0.6));
+    clip.Add({Blobs(2)}, Frames(2.0));
+    const ShotFeatures features = clip.Feed();
+    const ShotResult r = ShotDecider().Decide(features);
+    ASSERT_EQ(r.cuts.size(), 2u);
+    const double expected[] = {2.0, 2.6};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(r.cuts[i].kind, CutKind::Hard) << i;
+        EXPECT_NEAR(ToSeconds(r.cuts[i].time), expected[i], 1e-6) << i;
+    }
+    ShotOptions unlimited;
+    unlimited.gradualMaxStep = 1.0;
+    const ShotResult swallowed = ShotDecider(unlimited).Decide(clip.Feed(unlimited));
+    ASSERT_EQ(swallowed.cuts.size(), 1u);
+    EXPECT_EQ(swallowed.cuts[0].kind, CutKind::Dissolve);
 }
 
 // A minute of hard cuts and dissolves: the feed tests a few seconds at a
