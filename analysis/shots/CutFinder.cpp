@@ -67,18 +67,36 @@ Stats MakeStats(const PictureThumb& t) {
     return s;
 }
 
-// Luma 16 bins, each chroma plane 8 bins, as counts.
+// Luma 16 bins, each chroma plane 8 bins, as counts in units of a bin's
+// width: a value is shared between the two bins whose centres it lies
+// between, so that the distance grows with a change of level instead of
+// jumping where a flat picture crosses from one bin into the next.
 struct Histogram {
     int y[16] = {};
     int u[8] = {};
     int v[8] = {};
 };
 
+template <int kBins>
+void AddShared(int (&bins)[kBins], uint8_t value) {
+    constexpr int width = 256 / kBins;
+    const int x = int(value) - width / 2;  // from the first bin's centre
+    if (x <= 0) {
+        bins[0] += width;
+    } else if (x >= (kBins - 1) * width) {
+        bins[kBins - 1] += width;
+    } else {
+        const int bin = x / width, rest = x % width;
+        bins[bin] += width - rest;
+        bins[bin + 1] += rest;
+    }
+}
+
 Histogram MakeHistogram(const PictureThumb& t) {
     Histogram h;
-    for (uint8_t value : t.y) ++h.y[value >> 4];
-    for (uint8_t value : t.u) ++h.u[value >> 5];
-    for (uint8_t value : t.v) ++h.v[value >> 5];
+    for (uint8_t value : t.y) AddShared(h.y, value);
+    for (uint8_t value : t.u) AddShared(h.u, value);
+    for (uint8_t value : t.v) AddShared(h.v, value);
     return h;
 }
 
@@ -90,7 +108,7 @@ double HistogramDistance(const Histogram& a, const Histogram& b) {
         du += std::abs(a.u[i] - b.u[i]);
         dv += std::abs(a.v[i] - b.v[i]);
     }
-    return (dy / double(kLw * kLh) + du / double(kCoarse) + dv / double(kCoarse)) / 6.0;
+    return (dy / double(16 * kLw * kLh) + du / double(32 * kCoarse) + dv / double(32 * kCoarse)) / 6.0;
 }
 
 // Mean absolute luma difference of a and b shifted by (dx, dy) blocks, over

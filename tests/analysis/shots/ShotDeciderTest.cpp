@@ -364,6 +364,23 @@ TEST(ShotDecider, DarkShotIsNoBlackRun) {
     EXPECT_NEAR(ToSeconds(r.cuts[1].time), 4.8, 1e-6);
 }
 
+// A flat shot changing its colour fast crosses from one bin of the colour
+// histogram into the next every few pictures; where it stops, its colours
+// stop changing at a crossing, which is no cut.
+TEST(ShotDecider, FlatShotChangingColourIsNoCut) {
+    const double start = 2.0;
+    const Scene flat = [start](double, double, double t) {
+        const double steps = std::min(10.0, std::max(0.0, std::round((t - start) * kRate)));
+        return Yuv{120, 128, 100 + 10 * steps};  // crosses a bin's edge at its last step
+    };
+    Clip clip;
+    clip.Add({Blobs(1)}, Frames(start));
+    clip.Add({flat}, Frames(2.0));
+    const ShotResult r = Decide(clip);
+    ASSERT_EQ(r.cuts.size(), 1u);
+    EXPECT_NEAR(ToSeconds(r.cuts[0].time), start, 1e-6);
+}
+
 TEST(ShotDecider, CameraMotionIsNoCut) {
     for (double speed : {40.0, 150.0, 400.0}) {  // pixels a second of a 192 wide picture
         Clip clip;
