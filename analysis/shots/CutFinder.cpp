@@ -169,18 +169,35 @@ double LumaZoomed(const PictureThumb& a, const PictureThumb& b, double scale, in
 // Luma change from a to b (b shifted by dx, dy blocks) left after the best
 // small global shift and zoom (least squares on the luma gradients), over
 // the inner blocks they share: the sums of absolute change before and after
-// the fit, and the count of blocks.
+// the fit, and the count of blocks. With colour, the unshifted chroma planes
+// join the fit (weighted by chromaWeight; a chroma cell spans two luma
+// cells), for pictures whose pattern is mostly in their colour.
 struct MotionFit {
     double total = 0;
     double left = 0;
     int count = 0;
 };
 
-MotionFit FitMotion(const PictureThumb& a, const PictureThumb& b, int dx, int dy) {
+MotionFit FitMotion(const PictureThumb& a, const PictureThumb& b, int dx, int dy, double chromaWeight = 0.0) {
+    constexpr int kRows = kLw * kLh + 2 * kCw * kCh;
     double m[3][3] = {}, r[3] = {};
-    double basis[kLw * kLh][3];
-    double change[kLw * kLh];
+    double basis[kRows][3];
+    double change[kRows];
+    double weight[kRows];
     int count = 0;
+    auto add = [&](double gx, double gy, double zoom, double delta, double w) {
+        double* f = basis[count];
+        f[0] = gx;
+        f[1] = gy;
+        f[2] = zoom;
+        change[count] = delta;
+        weight[count] = w;
+        for (int u = 0; u < 3; ++u) {
+            r[u] += w * f[u] * delta;
+            for (int v = 0; v < 3; ++v) m[u][v] += w * f[u] * f[v];
+        }
+        ++count;
+    };
     const int x0 = std::max(0, -dx) + 1, x1 = std::min(kLw, kLw - dx) - 1;
     const int y0 = std::max(0, -dy) + 1, y1 = std::min(kLh, kLh - dy) - 1;
     const double cx = 0.5 * (x0 + x1 - 1), cy = 0.5 * (y0 + y1 - 1);
@@ -189,16 +206,24 @@ MotionFit FitMotion(const PictureThumb& a, const PictureThumb& b, int dx, int dy
             const int i = y * kLw + x, j = (y + dy) * kLw + x + dx;
             const double gx = 0.25 * (a.y[i + 1] - a.y[i - 1] + b.y[j + 1] - b.y[j - 1]);
             const double gy = 0.25 * (a.y[i + kLw] - a.y[i - kLw] + b.y[j + kLw] - b.y[j - kLw]);
-            double* f = basis[count];
-            f[0] = gx;
-            f[1] = gy;
-            f[2] = gx * (x - cx) + gy * (y - cy);
-            change[count] = double(b.y[j]) - a.y[i];
-            for (int u = 0; u < 3; ++u) {
-                r[u] += f[u] * change[count];
-                for (int v = 0; v < 3; ++v) m[u][v] += f[u] * f[v];
+            add(gx, gy, gx * (x - cx) + gy * (y - cy), double(b.y[j]) - a.y[i], 1.0);
+        }
+    }
+    const int lumaRows = count;
+    if (chromaWeight > 0 && dx == 0 && dy == 0) {
+        const double ccx = 0.5 * (kCw - 1), ccy = 0.5 * (kCh - 1);
+        for (const auto plane : {&PictureThumb::u, &PictureThumb::v}) {
+            const auto& pa = a.*plane;
+            const auto& pb = b.*plane;
+            for (int y = 1; y + 1 < kCh; ++y) {
+                for (int x = 1; x + 1 < kCw; ++x) {
+                    const int i = y * kCw + x;
+                    const double gx = 0.25 * (pa[i + 1] - pa[i - 1] + pb[i + 1] - pb[i - 1]);
+                    const double gy = 0.25 * (pa[i + kCw] - pa[i - kCw] + pb[i + kCw] - pb[i - kCw]);
+                    // the shift is counted in luma cells, half a chroma cell each
+                    add(0.5 * gx, 0.5 * gy, gx * (x - ccx) + gy * (y - ccy), double(pb[i]) - pa[i], chromaWeight);
+                }
             }
-            ++count;
         }
     }
     // Solve m c = r (Cramer's rule; a flat picture explains nothing).
@@ -218,18 +243,18 @@ MotionFit FitMotion(const PictureThumb& a, const PictureThumb& b, int dx, int dy
         }
     }
     MotionFit fit;
-    fit.count = count;
+    fit.count = lumaRows;
     for (int i = 0; i < count; ++i) {
-        fit.total += std::fabs(change[i]);
-        fit.left += std::fabs(change[i] - coef[0] * basis[i][0] - coef[1] * basis[i][1] - coef[2] * basis[i][2]);
+        fit.total += weight[i] * std::fabs(change[i]);
+        fit.left += weight[i] * std::fabs(change[i] - coef[0] * basis[i][0] - coef[1] * basis[i][1] - coef[2] * basis[i][2]);
     }
     return fit;
 }
 
 // Share of the change from a to b that a small global shift and zoom do
-// not explain (1 when nothing changes).
-double Unexplained(const PictureThumb& a, const PictureThumb& b) {
-    const MotionFit fit = FitMotion(a, b, 0, 0);
+// not explain (1 when nothing changes), in luma and weighted chroma.
+double Unexplained(const PictureThumb& a, const PictureThumb& b, double chromaWeight) {
+    const MotionFit fit = FitMotion(a, b, 0, 0, chromaWeight);
     return fit.total > 0 ? fit.left / fit.total : 1.0;
 }
 
@@ -561,7 +586,7 @@ bool Window::CameraMotion(long from, long to, bool steps) const {
     for (long t = from + 1; steps && t <= to; ++t) {
         const double step = Distance(t - 1, t);
         total += step;
-        unexplained += step * Unexplained(thumbs_[t - 1], thumbs_[t]);
+        unexplained += step * Unexplained(thumbs_[t - 1], thumbs_[t], o_.chromaWeight);
     }
     if (steps && (total > 0 ? unexplained / total : 1.0) < o_.gradualUnexplained) return true;
     const PictureThumb& ta = thumbs_[from];
