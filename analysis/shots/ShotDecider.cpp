@@ -91,8 +91,10 @@ double KeyDistance(const Key& a, const Key& b, const ShotOptions& o, bool search
     }
     double corr = Correlation(a, b, 0, 0);
     if (searchShift) {
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int dx = -1; dx <= 1; ++dx) {
+        // a shot that pans comes back elsewhere on its way
+        const int rx = std::max(1, int(o.sameShotShift * kCw)), ry = std::max(1, int(o.sameShotShift * kCh));
+        for (int dy = -ry; dy <= ry; ++dy) {
+            for (int dx = -rx; dx <= rx; ++dx) {
                 if (dx || dy) corr = std::max(corr, Correlation(a, b, dx, dy));
             }
         }
@@ -193,6 +195,7 @@ std::string CheckShotOptions(const ShotOptions& o) {
         {"fadeRampLevels", o.fadeRampLevels},
         {"gradualMonotonySlack", o.gradualMonotonySlack}, {"flatSpreadLevels", o.flatSpreadLevels},
         {"sameShotKeyShare", o.sameShotKeyShare}, {"sameShotMemberShare", o.sameShotMemberShare},
+        {"sameShotShift", o.sameShotShift},
         {"gradualDominance", o.gradualDominance},
     };
     for (const NonNegative& p : nonNegatives) {
@@ -201,6 +204,7 @@ std::string CheckShotOptions(const ShotOptions& o) {
     if (o.activityQuantile >= 1.0) return "activityQuantile must be below 1";
     if (o.sameShotKeyShare > 1.0) return "sameShotKeyShare must be at most 1";
     if (o.sameShotMemberShare > 1.0) return "sameShotMemberShare must be at most 1";
+    if (o.sameShotShift > 0.5) return "sameShotShift must be at most 0.5";
     if (o.minGradualSeconds >= o.maxGradualSeconds) return "minGradualSeconds must be below maxGradualSeconds";
     if (o.cutActivityRatio <= 1.0) return "cutActivityRatio must be above 1";
     if (o.hintedCutActivityRatio <= 1.0) return "hintedCutActivityRatio must be above 1";

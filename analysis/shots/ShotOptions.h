@@ -113,14 +113,16 @@ struct ShotOptions {
 
     // Returning shots: keyFrames pictures of each shot's interior are
     // compared with those of earlier shots; a pair matches when the layout
-    // (one minus the correlation of contrast-normalised block luma, best of
-    // shifts by one block of 16 x 9) is within sameShotLayout, the mean
+    // (one minus the correlation of contrast-normalised block luma of
+    // 16 x 9 blocks, best of shifts by up to sameShotShift of the width and
+    // of the height, at least one block) is within sameShotLayout, the mean
     // block chroma difference within sameShotColourLevels and the mean luma
     // within sameShotBrightnessLevels. The closest matching shot gives its
     // id. Pictures with a luma spread under flatSpreadLevels have no layout
     // and match on colour and brightness alone.
     int keyFrames = 5;
     double sameShotLayout = 0.3;
+    double sameShotShift = 0.2;
     double sameShotColourLevels = 16.0;
     double sameShotBrightnessLevels = 32.0;
     double flatSpreadLevels = 3.0;

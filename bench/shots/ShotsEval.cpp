@@ -60,6 +60,7 @@ bool SetOption(ShotOptions& o, const std::string& assignment) {
 
         {"minShotSeconds", &ShotOptions::minShotSeconds},
         {"sameShotLayout", &ShotOptions::sameShotLayout},
+        {"sameShotShift", &ShotOptions::sameShotShift},
         {"sameShotColourLevels", &ShotOptions::sameShotColourLevels},
         {"sameShotBrightnessLevels", &ShotOptions::sameShotBrightnessLevels},
         {"sameShotKeyShare", &ShotOptions::sameShotKeyShare},

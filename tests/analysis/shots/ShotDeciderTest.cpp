@@ -166,6 +166,7 @@ TEST(ShotDecider, RefusesWrongSettings) {
         {"gradualFineContrast", [](ShotOptions& o) { o.gradualFineContrast = 0; }},
         {"sameShotFlatLevels", [](ShotOptions& o) { o.sameShotFlatLevels = std::nan(""); }},
         {"sameShotMemberShare", [](ShotOptions& o) { o.sameShotMemberShare = 2; }},
+        {"sameShotShift", [](ShotOptions& o) { o.sameShotShift = 0.6; }},
     };
     EXPECT_EQ(CheckShotOptions(ShotOptions{}), "");
     for (const Case& c : cases) {
@@ -404,6 +405,28 @@ TEST(ShotDecider, ReturningShotsKeepTheirId) {
     std::vector<int> ids;
     for (const Shot& s : r.shots) ids.push_back(s.id);
     EXPECT_EQ(ids, (std::vector<int>{0, 1, 0, 2, 1}));
+}
+
+// A shot that pans returns further on its way: its key pictures lie a few
+// blocks apart from those of its first time, more than the one block that
+// a still set-up may move.
+TEST(ShotDecider, PanningShotReturnsFurtherOnItsWay) {
+    Clip clip;
+    clip.Add({Blobs(1, 16.0)}, Frames(2.0));
+    clip.Add({Blobs(2)}, Frames(1.5));
+    clip.Add({Blobs(1, 16.0)}, Frames(1.5));
+    const ShotFeatures features = clip.Feed();
+    auto ids = [&](const ShotOptions& options) {
+        std::vector<int> out;
+        for (const Shot& s : ShotDecider(options).Decide(features).shots) out.push_back(s.id);
+        return out;
+    };
+    EXPECT_EQ(ids(ShotOptions{}), (std::vector<int>{0, 1, 0}));
+    ShotOptions still;
+    still.sameShotShift = 0.0;
+    const std::vector<int> apart = ids(still);
+    ASSERT_EQ(apart.size(), 3u);
+    EXPECT_NE(apart[2], 0);
 }
 
 // A shot that holds two set-ups (a mixture too slow to be a cut) matches a
