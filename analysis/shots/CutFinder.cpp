@@ -395,6 +395,9 @@ private:
     std::vector<Coarse> coarse_;
     std::vector<double> change_;        // from the picture before, camera motion shifted out
     std::vector<double> colourChange_;  // histogram distance from the picture before
+    // the share of the step from the picture before that camera motion does
+    // not explain, measured when a test first asks (below 0 until then)
+    mutable std::vector<double> unexplained_;
     std::vector<char> dark_;
     std::vector<Moments> moments_;      // only when the spread tests run
 };
@@ -412,6 +415,7 @@ Window::Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& optio
       coarse_(thumbs.size()),
       change_(thumbs.size(), 0.0),
       colourChange_(thumbs.size(), 0.0),
+      unexplained_(thumbs.size(), -1.0),
       dark_(thumbs.size(), 0) {
     for (long i = lo; i < hi; ++i) {
         stats_[i] = MakeStats(thumbs_[i]);
@@ -586,7 +590,8 @@ bool Window::CameraMotion(long from, long to, bool steps) const {
     for (long t = from + 1; steps && t <= to; ++t) {
         const double step = Distance(t - 1, t);
         total += step;
-        unexplained += step * Unexplained(thumbs_[t - 1], thumbs_[t], o_.chromaWeight);
+        if (unexplained_[t] < 0) unexplained_[t] = Unexplained(thumbs_[t - 1], thumbs_[t], o_.chromaWeight);
+        unexplained += step * unexplained_[t];
     }
     if (steps && (total > 0 ? unexplained / total : 1.0) < o_.gradualUnexplained) return true;
     const PictureThumb& ta = thumbs_[from];
