@@ -375,6 +375,9 @@ private:
     // Weight of coarse plane k in the moments (luma, then both chroma planes).
     double Weight(int k) const { return k == 0 ? 1.0 : o_.chromaWeight; }
     Moments MomentsOf(const Coarse& c) const;
+    // The variance of picture i's coarse planes (measured now when the
+    // spread tests do not run).
+    double Variance(long i) const { return moments_.empty() ? MomentsOf(coarse_[i]).variance : moments_[i].variance; }
     double Covariance(long i, long j) const;
     double MeanDistance(const Moments& a, const Moments& b) const;
     Side SideOf(long from, long to, long end) const;
@@ -576,6 +579,13 @@ bool Window::LineMixture(long c, long w, CutCandidate& found) const {
         if (k > start && alpha[k] - alpha[k - 1] > o_.gradualMaxStep) return false;
     }
     const long centre = c - w + (start + end + 1) / 2;
+    // Mixed at share s, two patterns of variances v and w have at most the
+    // variance ((1 - s) sqrt(v) + s sqrt(w))^2, equal for one pattern alone:
+    // more is no mixture, but a smooth picture panning along the line.
+    const double vs = Variance(c - w + start), ve = Variance(c - w + end), vm = Variance(centre);
+    const double sm = Clamp01(alpha[centre - (c - w)]);
+    const double most = (1 - sm) * std::sqrt(vs) + sm * std::sqrt(ve);
+    if (std::max(vs, ve) >= o_.flatSpreadLevels * o_.flatSpreadLevels && vm > most * most) return false;
     if (CameraMotion(c - w + start, c - w + end, true)) return false;
     found = Dissolve(c - w, c + w, c - w + start, c - w + end, centre,
                      0.5 + 0.5 * Clamp01(1.0 - worst / o_.gradualResidual), false);

@@ -382,6 +382,24 @@ TEST(ShotDecider, FlatShotChangingColourIsNoCut) {
     EXPECT_NEAR(ToSeconds(r.cuts[0].time), start, 1e-6);
 }
 
+// The light rising over a second, with a ripple passing halfway: every
+// picture lies near the line from the first to the last, but the middle
+// ones have more contrast than a mixture of the two can have. No cut.
+TEST(ShotDecider, ChangeThroughMoreContrastIsNoDissolve) {
+    const Scene blobs = Blobs(1);
+    const double from = 2.0, seconds = 1.0;
+    const Scene rising = [=](double x, double y, double t) {
+        const double s = std::min(1.0, std::max(0.0, (t - from) / seconds));
+        const Yuv p = blobs(x, y, t);
+        return Yuv{p.y - 30 + 60 * s + 4 * s * (1 - s) * 18 * std::sin(x / 5.0), p.u, p.v};
+    };
+    Clip clip;
+    clip.Add({rising}, Frames(from + seconds + 2.0));
+    const ShotResult r = Decide(clip);
+    EXPECT_TRUE(r.cuts.empty());
+    ExpectCovering(r, clip);
+}
+
 TEST(ShotDecider, CameraMotionIsNoCut) {
     for (double speed : {40.0, 150.0, 400.0}) {  // pixels a second of a 192 wide picture
         Clip clip;
