@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 namespace vorn::analysis {
 
@@ -123,6 +124,46 @@ double LumaShifted(const PictureThumb& a, const PictureThumb& b, int dx, int dy)
         for (int x = x0; x < x1; ++x) sum += std::abs(pa[x] - pb[x + dx]);
     }
     return double(sum) / ((x1 - x0) * (y1 - y0));
+}
+
+// The shift of b (up to r luma cells each way) that matches a best, and the
+// mean absolute luma difference there.
+double BestShift(const PictureThumb& a, const PictureThumb& b, int r, int* bestX, int* bestY) {
+    double best = 1e9;
+    for (int dy = -r; dy <= r; ++dy) {
+        for (int dx = -r; dx <= r; ++dx) {
+            const double d = LumaShifted(a, b, dx, dy);
+            if (d < best) {
+                best = d;
+                *bestX = dx;
+                *bestY = dy;
+            }
+        }
+    }
+    return best;
+}
+
+// The share of the luma change from a to b (b shifted by dx, dy cells) that
+// the tenth of the cells that change most carry: near 1 when only a strip
+// or a spot of the picture changes.
+double Concentration(const PictureThumb& a, const PictureThumb& b, int dx, int dy) {
+    const int x0 = std::max(0, -dx), x1 = std::min(kLw, kLw - dx);
+    const int y0 = std::max(0, -dy), y1 = std::min(kLh, kLh - dy);
+    std::vector<int> change;
+    change.reserve(size_t(kLw * kLh));
+    long total = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            change.push_back(std::abs(a.y[y * kLw + x] - b.y[(y + dy) * kLw + x + dx]));
+            total += change.back();
+        }
+    }
+    if (total == 0) return 0.0;
+    const size_t top = std::max<size_t>(1, change.size() / 10);
+    std::nth_element(change.begin(), change.begin() + long(top), change.end(), std::greater<int>());
+    long most = 0;
+    for (size_t k = 0; k < top; ++k) most += change[k];
+    return double(most) / double(total);
 }
 
 // Mean absolute chroma difference (both planes) of a and b shifted by
@@ -445,19 +486,8 @@ double Window::Moved(long a, long b) const {
     const PictureThumb& tb = thumbs_[b];
     const double still = LumaShifted(ta, tb, 0, 0) + o_.chromaWeight * ChromaShifted(ta, tb, 0, 0);
     if (still < o_.minCutLevels) return still;
-    double best = 1e9;
     int bestX = 0, bestY = 0;
-    const int r = o_.motionSearchCells;
-    for (int dy = -r; dy <= r; ++dy) {
-        for (int dx = -r; dx <= r; ++dx) {
-            const double d = LumaShifted(ta, tb, dx, dy);
-            if (d < best) {
-                best = d;
-                bestX = dx;
-                bestY = dy;
-            }
-        }
-    }
+    double best = BestShift(ta, tb, o_.motionSearchCells, &bestX, &bestY);
     // the rest of the motion, below a block, and zoom
     const MotionFit fit = FitMotion(ta, tb, bestX, bestY);
     if (fit.count > 0) best = std::min(best, fit.left / fit.count);
@@ -943,6 +973,10 @@ void Window::HardCuts(long from, long to, long activity, long flash, std::vector
         const double best = std::max(ratio, colourRatio);
         if (best < need) continue;
         if (IsFlash(i, flash)) continue;
+        // a new shot changes the whole picture, not a strip at its edge
+        int dx = 0, dy = 0;
+        BestShift(thumbs_[i - 1], thumbs_[i], o_.motionSearchCells, &dx, &dy);
+        if (Concentration(thumbs_[i - 1], thumbs_[i], dx, dy) > o_.cutConcentration) continue;
         CutCandidate c;
         c.frame = base_ + static_cast<size_t>(i);
         c.kind = CutKind::Hard;

@@ -153,6 +153,7 @@ std::string CheckShotOptions(const ShotOptions& o) {
         {"activityFloorLevels", o.activityFloorLevels},
         {"activityQuantile", o.activityQuantile},
         {"minCutHistogram", o.minCutHistogram},
+        {"cutConcentration", o.cutConcentration},
         {"hintedCutActivityRatio", o.hintedCutActivityRatio},
         {"flashRevert", o.flashRevert},
         {"darkLumaLevels", o.darkLumaLevels},
@@ -205,6 +206,7 @@ std::string CheckShotOptions(const ShotOptions& o) {
     if (o.sameShotKeyShare > 1.0) return "sameShotKeyShare must be at most 1";
     if (o.sameShotMemberShare > 1.0) return "sameShotMemberShare must be at most 1";
     if (o.sameShotShift > 0.5) return "sameShotShift must be at most 0.5";
+    if (o.cutConcentration > 1.0) return "cutConcentration must be at most 1";
     if (o.minGradualSeconds >= o.maxGradualSeconds) return "minGradualSeconds must be below maxGradualSeconds";
     if (o.cutActivityRatio <= 1.0) return "cutActivityRatio must be above 1";
     if (o.hintedCutActivityRatio <= 1.0) return "hintedCutActivityRatio must be above 1";

@@ -28,6 +28,9 @@ struct ShotOptions {
     double minCutHistogram = 0.3;
     // With a component scene change within one picture, this ratio suffices.
     double hintedCutActivityRatio = 2.0;
+    // A change of which the tenth of the cells that change most carry more
+    // than cutConcentration (a strip at the edge, a caption) is no cut.
+    double cutConcentration = 0.9;
 
     // Flashes: a brightening by flashLiftLevels or more that reverts within
     // flashSeconds (the pictures after it come back within flashRevert of

@@ -36,6 +36,7 @@ bool SetOption(ShotOptions& o, const std::string& assignment) {
         {"activitySeconds", &ShotOptions::activitySeconds},
         {"activityQuantile", &ShotOptions::activityQuantile},
         {"minCutHistogram", &ShotOptions::minCutHistogram},
+        {"cutConcentration", &ShotOptions::cutConcentration},
         {"flashSeconds", &ShotOptions::flashSeconds},
         {"flashRevert", &ShotOptions::flashRevert},
         {"darkLumaLevels", &ShotOptions::darkLumaLevels},

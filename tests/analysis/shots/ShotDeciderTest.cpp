@@ -167,6 +167,7 @@ TEST(ShotDecider, RefusesWrongSettings) {
         {"sameShotFlatLevels", [](ShotOptions& o) { o.sameShotFlatLevels = std::nan(""); }},
         {"sameShotMemberShare", [](ShotOptions& o) { o.sameShotMemberShare = 2; }},
         {"sameShotShift", [](ShotOptions& o) { o.sameShotShift = 0.6; }},
+        {"cutConcentration", [](ShotOptions& o) { o.cutConcentration = 1.5; }},
     };
     EXPECT_EQ(CheckShotOptions(ShotOptions{}), "");
     for (const Case& c : cases) {
@@ -398,6 +399,21 @@ TEST(ShotDecider, ChangeThroughMoreContrastIsNoDissolve) {
     const ShotResult r = Decide(clip);
     EXPECT_TRUE(r.cuts.empty());
     ExpectCovering(r, clip);
+}
+
+// A strip at the edge of the picture changing at once (new content panned
+// in, a caption) changes the mean enough for a cut, but no new shot begins.
+TEST(ShotDecider, ChangeOfAStripIsNoCut) {
+    const Scene blobs = Blobs(1);
+    const Scene strip = [blobs](double x, double y, double t) {
+        return x >= kWidth - 12 && t >= 2.0 ? Yuv{235, 60, 200} : blobs(x, y, t);
+    };
+    Clip clip;
+    clip.Add({strip}, Frames(4.0));
+    EXPECT_TRUE(ShotDecider().Decide(clip.Feed()).cuts.empty());
+    ShotOptions anywhere;
+    anywhere.cutConcentration = 1.0;
+    EXPECT_EQ(ShotDecider(anywhere).Decide(clip.Feed(anywhere)).cuts.size(), 1u);
 }
 
 TEST(ShotDecider, CameraMotionIsNoCut) {
