@@ -86,8 +86,9 @@ struct ShotOptions {
     // below hold for these mixtures too.
     double gradualPatternVariance = 0.25;
     // The variance of the moving side departs from its mean by at most
-    // gradualSideSwing of the larger side's.
-    double gradualSideSwing = 0.25;
+    // gradualSideSwing of the larger side's (a fast pan over a detailed
+    // picture swings it by 40 %).
+    double gradualSideSwing = 0.45;
     // The patterns of the two ends are unrelated: their correlation is at
     // most gradualUnrelated either way.
     double gradualUnrelated = 0.3;
