@@ -608,7 +608,7 @@ bool Window::LineMixture(long c, long w, CutCandidate& found) const {
         // a cut into a moving shot jumps onto the line
         if (k > start && alpha[k] - alpha[k - 1] > o_.gradualMaxStep) return false;
     }
-    const long centre = c - w + (start + end + 1) / 2;
+    const long centre = c - w + half;
     // Mixed at share s, two patterns of variances v and w have at most the
     // variance ((1 - s) sqrt(v) + s sqrt(w))^2, equal for one pattern alone:
     // more is no mixture, but a smooth picture panning along the line.
@@ -827,7 +827,7 @@ bool Window::SpreadMixture(long c, long w, Share how, CutCandidate& found) const
     }
     if (!(moments_[s + half].variance <= o_.gradualDip * ends)) return false;
     if (CameraMotion(s + start, s + end, true)) return false;
-    found = Dissolve(s, e, s + start, s + end, s + (start + end + 1) / 2,
+    found = Dissolve(s, e, s + start, s + end, s + half,
                      0.5 + 0.5 * Clamp01(1.0 - worstFit / o_.gradualSpreadFit), true);
     return true;
 }
