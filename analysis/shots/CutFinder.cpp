@@ -647,7 +647,7 @@ bool Window::CameraMotion(long from, long to, bool steps) const {
         }
     }
     // zooms too, a few steps in and out with small shifts
-    for (double scale : {0.7, 0.83, 1.2, 1.43}) {
+    for (double scale : {0.7, 0.77, 0.83, 0.91, 1.1, 1.2, 1.3, 1.43}) {
         for (int dy = -2; dy <= 2; ++dy) {
             for (int dx = -2; dx <= 2; ++dx) shifted = std::min(shifted, LumaZoomed(ta, tb, scale, dx, dy));
         }

@@ -424,6 +424,18 @@ TEST(ShotDecider, CameraMotionIsNoCut) {
         EXPECT_TRUE(r.cuts.empty()) << speed;
         ExpectCovering(r, clip);
     }
+    // zooms in by a share of the picture a second, about its centre
+    for (double rate : {0.1, 0.3}) {
+        const Scene blobs = Blobs(3);
+        const Scene zoom = [=](double x, double y, double t) {
+            const double f = 1.0 / (1.0 + rate * t);
+            return blobs(kWidth / 2 + (x - kWidth / 2) * f, kHeight / 2 + (y - kHeight / 2) * f, 0.0);
+        };
+        Clip clip;
+        clip.Add({zoom}, Frames(4.0));
+        const ShotResult r = Decide(clip);
+        EXPECT_TRUE(r.cuts.empty()) << "zoom " << rate;
+    }
 }
 
 TEST(ShotDecider, ReturningShotsKeepTheirId) {
