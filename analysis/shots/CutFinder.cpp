@@ -610,8 +610,9 @@ bool Window::LineMixture(long c, long w, CutCandidate& found) const {
     }
     const long centre = c - w + half;
     // Mixed at share s, two patterns of variances v and w have at most the
-    // variance ((1 - s) sqrt(v) + s sqrt(w))^2, equal for one pattern alone:
-    // more is no mixture, but a smooth picture panning along the line.
+    // variance ((1 - s) sqrt(v) + s sqrt(w))^2 (as much only when they are
+    // one pattern): more is no mixture, but a smooth picture panning along
+    // the line.
     const double vs = Variance(c - w + start), ve = Variance(c - w + end), vm = Variance(centre);
     const double sm = Clamp01(alpha[centre - (c - w)]);
     const double most = (1 - sm) * std::sqrt(vs) + sm * std::sqrt(ve);

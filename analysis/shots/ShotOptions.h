@@ -57,9 +57,11 @@ struct ShotOptions {
     // pictures some time before and after it; then the pictures of the
     // mixture lie on the line between the two shots within
     // gradualResidual of the change (which is at least minGradualLevels),
-    // the mixture rises monotonically (slack gradualMonotonySlack), and the
-    // shots on either side change by at most gradualStability of it over
-    // the same time.
+    // the mixture rises monotonically (slack gradualMonotonySlack) without
+    // a step above gradualMaxStep, the shots on either side change by at
+    // most gradualStability of it over the same time, and the middle picture
+    // has no more variance than the two ends mixed can have (unless both are
+    // flat, below flatSpreadLevels). Its time is where it is half mixed.
     double minGradualSeconds = 0.2;
     double maxGradualSeconds = 2.5;
     double minGradualLevels = 40.0;
