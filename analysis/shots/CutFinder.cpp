@@ -949,12 +949,23 @@ bool Window::IsFlash(long i, long flash) const {
         return Moved(a, b) <= o_.flashRevert * s ||
                HistogramDistance(histograms_[a], histograms_[b]) <= o_.flashRevert * colourChange_[i];
     };
+    // or every picture between a and b is brighter than both, with a change
+    // at either edge of half this one's at least: a pulse of light, however
+    // the picture goes on changing beneath it
+    auto pulse = [&](long a, long b) {
+        if (change_[a + 1] < 0.5 * s || change_[b] < 0.5 * s) return false;
+        const double floor = std::max(stats_[a].meanY, stats_[b].meanY) + o_.flashLiftLevels;
+        for (long t = a + 1; t < b; ++t) {
+            if (stats_[t].meanY < floor) return false;
+        }
+        return true;
+    };
     bool isFlash = false;
     if (stats_[i].meanY >= stats_[i - 1].meanY + o_.flashLiftLevels) {
-        for (long j = 1; j <= flash && i + j < nl_ && !isFlash; ++j) isFlash = reverted(i - 1, i + j);
+        for (long j = 1; j <= flash && i + j < nl_ && !isFlash; ++j) isFlash = reverted(i - 1, i + j) || pulse(i - 1, i + j);
     }
     if (!isFlash && stats_[i - 1].meanY >= stats_[i].meanY + o_.flashLiftLevels) {
-        for (long j = 1; j <= flash && i - 1 - j >= 0 && !isFlash; ++j) isFlash = reverted(i - 1 - j, i);
+        for (long j = 1; j <= flash && i - 1 - j >= 0 && !isFlash; ++j) isFlash = reverted(i - 1 - j, i) || pulse(i - 1 - j, i);
     }
     return isFlash;
 }

@@ -34,7 +34,9 @@ struct ShotOptions {
 
     // Flashes: a brightening by flashLiftLevels or more that reverts within
     // flashSeconds (the pictures after it come back within flashRevert of
-    // the change) is no cut.
+    // the change, or the light does: every picture of the flash is brighter
+    // than those on both sides by flashLiftLevels, and its other edge
+    // changes by half as much at least) is no cut.
     double flashSeconds = 0.2;
     double flashRevert = 0.4;
     double flashLiftLevels = 4.0;
