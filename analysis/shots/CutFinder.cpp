@@ -347,6 +347,14 @@ void RiseBounds(const std::vector<double>& alpha, long half, long* start, long* 
     }
 }
 
+// The largest rise of a mixture's share from one picture to the next over
+// start..end: a cut jumps where a mixture rises evenly.
+double LargestStep(const std::vector<double>& alpha, long start, long end) {
+    double largest = 0;
+    for (long k = start + 1; k <= end; ++k) largest = std::max(largest, alpha[size_t(k)] - alpha[size_t(k - 1)]);
+    return largest;
+}
+
 double CoarseDistance(const Coarse& a, const Coarse& b, double chromaWeight) {
     return MeanAbs(a.y, b.y) + chromaWeight * (MeanAbs(a.u, b.u) + MeanAbs(a.v, b.v));
 }
@@ -605,9 +613,9 @@ bool Window::LineMixture(long c, long w, CutCandidate& found) const {
     if (end - start < minRise_) return false;
     for (long k = start; k <= end; ++k) {
         if (dark_[c - w + k]) return false;
-        // a cut into a moving shot jumps onto the line
-        if (k > start && alpha[k] - alpha[k - 1] > o_.gradualMaxStep) return false;
     }
+    // a cut into a moving shot jumps onto the line
+    if (LargestStep(alpha, start, end) > o_.gradualMaxStep) return false;
     const long centre = c - w + half;
     // Mixed at share s, two patterns of variances v and w have at most the
     // variance ((1 - s) sqrt(v) + s sqrt(w))^2 (as much only when they are
@@ -823,9 +831,7 @@ bool Window::SpreadMixture(long c, long w, Share how, CutCandidate& found) const
     long middle = 0;
     for (long k = start; k <= end; ++k) middle += alpha[k] >= 0.25 && alpha[k] <= 0.75;
     if (3 * middle < end - start) return false;
-    for (long k = start + 1; k <= end; ++k) {
-        if (alpha[k] - alpha[k - 1] > o_.gradualMaxStep) return false;
-    }
+    if (LargestStep(alpha, start, end) > o_.gradualMaxStep) return false;
     if (!(moments_[s + half].variance <= o_.gradualDip * ends)) return false;
     if (CameraMotion(s + start, s + end, true)) return false;
     found = Dissolve(s, e, s + start, s + end, s + half,
