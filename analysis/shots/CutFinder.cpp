@@ -189,6 +189,46 @@ double ChromaShifted(const PictureThumb& a, const PictureThumb& b, int dx, int d
     return 0.25 * double(sum) / ((x1 - x0) * (y1 - y0));
 }
 
+// Mean distance (both planes) from each chroma cell of a to the range of b's
+// cells around the place (dx, dy) luma cells on: the cells the shifted cell
+// may overlap when the shift is off by up to a luma cell either way. A
+// colour edge moving by less than a chroma cell can turn the cell it
+// crosses into either neighbour's colour, which no shift of the block means
+// matches; the range does.
+double ChromaLoose(const PictureThumb& a, const PictureThumb& b, int dx, int dy) {
+    // cells of b along one axis: three about an even shift, two at an odd one
+    auto span = [](int d, int* lo, int* hi) {
+        const int o = d >= 0 ? d / 2 : -((1 - d) / 2);
+        *lo = (d & 1) ? o : o - 1;
+        *hi = o + 1;
+    };
+    int lx, hx, ly, hy;
+    span(dx, &lx, &hx);
+    span(dy, &ly, &hy);
+    int sum = 0, count = 0;
+    for (int y = 0; y < kCh; ++y) {
+        for (int x = 0; x < kCw; ++x) {
+            int minU = 255, maxU = 0, minV = 255, maxV = 0;
+            bool any = false;
+            for (int by = std::max(0, y + ly); by <= std::min(kCh - 1, y + hy); ++by) {
+                for (int bx = std::max(0, x + lx); bx <= std::min(kCw - 1, x + hx); ++bx) {
+                    const int j = by * kCw + bx;
+                    minU = std::min<int>(minU, b.u[j]);
+                    maxU = std::max<int>(maxU, b.u[j]);
+                    minV = std::min<int>(minV, b.v[j]);
+                    maxV = std::max<int>(maxV, b.v[j]);
+                    any = true;
+                }
+            }
+            if (!any) continue;
+            const int i = y * kCw + x;
+            sum += std::max({0, minU - a.u[i], a.u[i] - maxU}) + std::max({0, minV - a.v[i], a.v[i] - maxV});
+            ++count;
+        }
+    }
+    return count > 0 ? double(sum) / count : 0.0;
+}
+
 // Mean absolute luma difference of a and b zoomed by scale about the centre
 // and shifted by (dx, dy) blocks (nearest block), over the blocks they share.
 double LumaZoomed(const PictureThumb& a, const PictureThumb& b, double scale, int dx, int dy) {
@@ -409,7 +449,7 @@ public:
 
 private:
     double Distance(long a, long b) const { return CoarseDistance(coarse_[a], coarse_[b], o_.chromaWeight); }
-    double Moved(long a, long b) const;
+    double Moved(long a, long b, bool loosely = false) const;
 
     bool LineMixture(long c, long w, CutCandidate& found) const;
     bool SpreadMixture(long c, long w, Share how, CutCandidate& found) const;
@@ -435,6 +475,9 @@ private:
     double Activity(const std::vector<double>& values, long i, long window, double floor,
                     std::vector<double>& around) const;
     bool IsFlash(long i, long flash) const;
+    // The change at picture i against the activity about it, both measured
+    // loosely (Moved).
+    double LooseRatio(long i, long activity) const;
 
     const std::vector<PictureThumb>& thumbs_;
     const ShotOptions& o_;
@@ -489,7 +532,9 @@ Window::Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& optio
 
 // Change from a to b after the best global shift and zoom (camera motion);
 // below minCutLevels unshifted it is no cut anyway and stays unshifted.
-double Window::Moved(long a, long b) const {
+// Loosely: the colour may take any value of the cells about its shifted
+// place (ChromaLoose).
+double Window::Moved(long a, long b, bool loosely) const {
     const PictureThumb& ta = thumbs_[a];
     const PictureThumb& tb = thumbs_[b];
     const double still = LumaShifted(ta, tb, 0, 0) + o_.chromaWeight * ChromaShifted(ta, tb, 0, 0);
@@ -499,7 +544,8 @@ double Window::Moved(long a, long b) const {
     // the rest of the motion, below a block, and zoom
     const MotionFit fit = FitMotion(ta, tb, bestX, bestY);
     if (fit.count > 0) best = std::min(best, fit.left / fit.count);
-    return std::min(still, best + o_.chromaWeight * ChromaShifted(ta, tb, bestX, bestY));
+    const double colour = loosely ? ChromaLoose(ta, tb, bestX, bestY) : ChromaShifted(ta, tb, bestX, bestY);
+    return std::min(still, best + o_.chromaWeight * colour);
 }
 
 void Window::LineMixtures(const std::vector<long>& scales, long from, long to, std::vector<CutCandidate>& out) const {
@@ -949,6 +995,12 @@ double Window::Activity(const std::vector<double>& values, long i, long window, 
 
 // The change at picture i is a flash: a lift (or drop) of the levels after
 // which a picture within flash pictures returns to the other side's.
+double Window::LooseRatio(long i, long activity) const {
+    std::vector<double> loose(size_t(nl_), 0.0), around;
+    for (long j = std::max(1L, i - activity); j <= std::min(nl_ - 1, i + activity); ++j) loose[j] = Moved(j - 1, j, true);
+    return loose[i] / Activity(loose, i, activity, o_.activityFloorLevels, around);
+}
+
 bool Window::IsFlash(long i, long flash) const {
     const double s = change_[i];
     auto reverted = [&](long a, long b) {
@@ -984,7 +1036,11 @@ void Window::HardCuts(long from, long to, long activity, long flash, std::vector
         const double s = change_[i];
         if (s < o_.minCutLevels) continue;
         if (s < change_[i - 1] || (i + 1 < nl_ && s < change_[i + 1])) continue;
-        const double ratio = s / Activity(change_, i, activity, o_.activityFloorLevels, around);
+        double ratio = s / Activity(change_, i, activity, o_.activityFloorLevels, around);
+        // colour edges moving by less than a cell (a pan turning, a slow
+        // pan over graphics) make a change that the loose measure of the
+        // pictures about it does not single out
+        if (ratio >= need) ratio = std::min(ratio, LooseRatio(i, activity));
         const double colourRatio = colourChange_[i] >= o_.minCutHistogram
                                        ? colourChange_[i] / Activity(colourChange_, i, activity, 0.02, around)
                                        : 0.0;

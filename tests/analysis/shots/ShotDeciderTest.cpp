@@ -46,6 +46,17 @@ Scene Waves(int seed, double panPixelsPerSecond = 0.0) {
     };
 }
 
+// Upright bars of strong colour, 40 pixels wide, panning back and forth
+// over span pixels at speed pixels a second.
+Scene Bars(double speed, double span) {
+    return [=](double x, double, double t) {
+        const double phase = std::fmod(speed * t, 2 * span);
+        x += phase < span ? phase : 2 * span - phase;
+        static const Yuv kColours[] = {{110, 60, 200}, {125, 190, 210}, {100, 110, 60}, {130, 200, 90}};
+        return kColours[int(std::floor(x / 40)) & 3];
+    };
+}
+
 Scene Black() {
     return [](double, double, double) { return Yuv{16, 128, 128}; };
 }
@@ -435,6 +446,14 @@ TEST(ShotDecider, CameraMotionIsNoCut) {
         clip.Add({zoom}, Frames(4.0));
         const ShotResult r = Decide(clip);
         EXPECT_TRUE(r.cuts.empty()) << "zoom " << rate;
+    }
+    // a fast pan over colour bars turning back: where it turns, the colour
+    // edges move by less than a block
+    for (double span : {61.0, 67.0, 73.0}) {
+        Clip clip;
+        clip.Add({Bars(300.0, span)}, Frames(4.0));
+        const ShotResult r = Decide(clip);
+        EXPECT_TRUE(r.cuts.empty()) << "bars turning every " << span << " pixels";
     }
 }
 
