@@ -434,7 +434,7 @@ public:
     // Measures the pictures [lo, hi); minRise and maxGradual bound a
     // dissolve's rise in pictures.
     Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& options, size_t base, long lo, long hi,
-           long minRise, size_t maxGradual);
+           long minRise, size_t maxGradual, long activityFrames, long flashFrames);
 
     // Dissolves where every picture of the window lies on the line between
     // its ends, screened at the middle picture of each scale.
@@ -443,9 +443,9 @@ public:
     // the pictures; at each picture the widest scale that passes wins.
     // Only when gradualDip < 1 (the moments are measured then).
     void SpreadMixtures(const std::vector<long>& scales, long from, long to, std::vector<CutCandidate>& out) const;
-    // Hard cuts against the local activity (activity pictures on either
-    // side), flashes reverting within flash pictures dropped.
-    void HardCuts(long from, long to, long activity, long flash, std::vector<CutCandidate>& out) const;
+    // Hard cuts against the local activity (activityFrames pictures on
+    // either side), flashes reverting within flashFrames pictures dropped.
+    void HardCuts(long from, long to, std::vector<CutCandidate>& out) const;
 
 private:
     double Distance(long a, long b) const { return CoarseDistance(coarse_[a], coarse_[b], o_.chromaWeight); }
@@ -477,12 +477,21 @@ private:
     bool IsFlash(long i, long flash) const;
     // The change at picture i against the activity about it, both measured
     // loosely (Moved).
-    double LooseRatio(long i, long activity) const;
+    double LooseRatio(long i) const;
+    // The strength of a hard cut at picture i (0 below need, for a flash or
+    // a change of a strip).
+    double CutStrength(long i, double need) const;
+    // A hard cut (at cutActivityRatio) at a picture of from..to: the level
+    // and pattern tests read no side across one. Pictures too near the
+    // window's edges to measure their activity count as none.
+    bool CutAmong(long from, long to) const;
 
     const std::vector<PictureThumb>& thumbs_;
     const ShotOptions& o_;
     const size_t base_;
     const long nl_;
+    const long lo_, hi_;
+    const long activityFrames_, flashFrames_;
     const long minRise_;
     const size_t maxGradual_;
     std::vector<Stats> stats_;
@@ -493,16 +502,21 @@ private:
     // the share of the step from the picture before that camera motion does
     // not explain, measured when a test first asks (below 0 until then)
     mutable std::vector<double> unexplained_;
+    mutable std::vector<signed char> cut_;  // a hard cut at the picture (below 0: not yet asked)
     std::vector<char> dark_;
     std::vector<Moments> moments_;      // only when the spread tests run
 };
 
 Window::Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& options, size_t base, long lo, long hi,
-               long minRise, size_t maxGradual)
+               long minRise, size_t maxGradual, long activityFrames, long flashFrames)
     : thumbs_(thumbs),
       o_(options),
       base_(base),
       nl_(long(thumbs.size())),
+      lo_(lo),
+      hi_(hi),
+      activityFrames_(activityFrames),
+      flashFrames_(flashFrames),
       minRise_(minRise),
       maxGradual_(maxGradual),
       stats_(thumbs.size()),
@@ -511,6 +525,7 @@ Window::Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& optio
       change_(thumbs.size(), 0.0),
       colourChange_(thumbs.size(), 0.0),
       unexplained_(thumbs.size(), -1.0),
+      cut_(thumbs.size(), -1),
       dark_(thumbs.size(), 0) {
     for (long i = lo; i < hi; ++i) {
         stats_[i] = MakeStats(thumbs_[i]);
@@ -835,6 +850,8 @@ bool Window::SpreadMixture(long c, long w, Share how, CutCandidate& found) const
     }
     const double d = Distance(s, e);
     if (d < o_.minGradualLevels) return false;
+    // a side is one shot, still or steady: another shot after a cut is none
+    if (CutAmong(s - m + 1, e + m)) return false;
     if (how == Share::FirstPattern && !Still(s - m, s, s, o_.gradualStability * d)) return false;
     if (how == Share::SecondPattern && !Still(e, e + m, e, o_.gradualStability * d)) return false;
     // the model holds for unrelated pictures only
@@ -995,10 +1012,12 @@ double Window::Activity(const std::vector<double>& values, long i, long window, 
 
 // The change at picture i is a flash: a lift (or drop) of the levels after
 // which a picture within flash pictures returns to the other side's.
-double Window::LooseRatio(long i, long activity) const {
+double Window::LooseRatio(long i) const {
     std::vector<double> loose(size_t(nl_), 0.0), around;
-    for (long j = std::max(1L, i - activity); j <= std::min(nl_ - 1, i + activity); ++j) loose[j] = Moved(j - 1, j, true);
-    return loose[i] / Activity(loose, i, activity, o_.activityFloorLevels, around);
+    for (long j = std::max(1L, i - activityFrames_); j <= std::min(nl_ - 1, i + activityFrames_); ++j) {
+        loose[j] = Moved(j - 1, j, true);
+    }
+    return loose[i] / Activity(loose, i, activityFrames_, o_.activityFloorLevels, around);
 }
 
 bool Window::IsFlash(long i, long flash) const {
@@ -1028,29 +1047,43 @@ bool Window::IsFlash(long i, long flash) const {
     return isFlash;
 }
 
-void Window::HardCuts(long from, long to, long activity, long flash, std::vector<CutCandidate>& out) const {
+double Window::CutStrength(long i, double need) const {
+    const double s = change_[i];
+    if (s < o_.minCutLevels) return 0.0;
+    if (s < change_[i - 1] || (i + 1 < nl_ && s < change_[i + 1])) return 0.0;
+    std::vector<double> around;
+    double ratio = s / Activity(change_, i, activityFrames_, o_.activityFloorLevels, around);
+    // colour edges moving by less than a cell (a pan turning, a slow
+    // pan over graphics) make a change that the loose measure of the
+    // pictures about it does not single out
+    if (ratio >= need) ratio = std::min(ratio, LooseRatio(i));
+    const double colourRatio = colourChange_[i] >= o_.minCutHistogram
+                                   ? colourChange_[i] / Activity(colourChange_, i, activityFrames_, 0.02, around)
+                                   : 0.0;
+    const double best = std::max(ratio, colourRatio);
+    if (best < need) return 0.0;
+    if (IsFlash(i, flashFrames_)) return 0.0;
+    // a new shot changes the whole picture, not a strip at its edge
+    int dx = 0, dy = 0;
+    BestShift(thumbs_[i - 1], thumbs_[i], o_.motionSearchCells, &dx, &dy);
+    if (Concentration(thumbs_[i - 1], thumbs_[i], dx, dy) > o_.cutConcentration) return 0.0;
+    return best;
+}
+
+bool Window::CutAmong(long from, long to) const {
+    for (long i = std::max(from, lo_ + activityFrames_ + 2); i <= std::min(to, hi_ - activityFrames_ - 3); ++i) {
+        if (cut_[i] < 0) cut_[i] = CutStrength(i, o_.cutActivityRatio) > 0 ? 1 : 0;
+        if (cut_[i]) return true;
+    }
+    return false;
+}
+
+void Window::HardCuts(long from, long to, std::vector<CutCandidate>& out) const {
     // the decision asks for cutActivityRatio, or less at a scene change of the component
     const double need = std::min(o_.cutActivityRatio, o_.hintedCutActivityRatio);
-    std::vector<double> around;
     for (long i = std::max(1L, from); i < to; ++i) {
-        const double s = change_[i];
-        if (s < o_.minCutLevels) continue;
-        if (s < change_[i - 1] || (i + 1 < nl_ && s < change_[i + 1])) continue;
-        double ratio = s / Activity(change_, i, activity, o_.activityFloorLevels, around);
-        // colour edges moving by less than a cell (a pan turning, a slow
-        // pan over graphics) make a change that the loose measure of the
-        // pictures about it does not single out
-        if (ratio >= need) ratio = std::min(ratio, LooseRatio(i, activity));
-        const double colourRatio = colourChange_[i] >= o_.minCutHistogram
-                                       ? colourChange_[i] / Activity(colourChange_, i, activity, 0.02, around)
-                                       : 0.0;
-        const double best = std::max(ratio, colourRatio);
-        if (best < need) continue;
-        if (IsFlash(i, flash)) continue;
-        // a new shot changes the whole picture, not a strip at its edge
-        int dx = 0, dy = 0;
-        BestShift(thumbs_[i - 1], thumbs_[i], o_.motionSearchCells, &dx, &dy);
-        if (Concentration(thumbs_[i - 1], thumbs_[i], dx, dy) > o_.cutConcentration) continue;
+        const double best = CutStrength(i, need);
+        if (best <= 0) continue;
         CutCandidate c;
         c.frame = base_ + static_cast<size_t>(i);
         c.kind = CutKind::Hard;
@@ -1116,10 +1149,10 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
     const long nl = static_cast<long>(thumbs.size());
     const long lo = std::max(0L, long(from) - long(reach_));
     const long hi = std::min(nl, long(to) + long(reach_));
-    const Window window(thumbs, o_, base, lo, hi, minRise_, maxGradual_);
+    const Window window(thumbs, o_, base, lo, hi, minRise_, maxGradual_, activityFrames_, flashFrames_);
     window.LineMixtures(scales_, long(from), long(to), out);
     if (o_.gradualDip < 1.0) window.SpreadMixtures(scales_, long(from), long(to), out);
-    window.HardCuts(long(from), long(to), activityFrames_, flashFrames_, out);
+    window.HardCuts(long(from), long(to), out);
 }
 
 }  // namespace vorn::analysis
