@@ -15,7 +15,9 @@ struct ShotOptions {
     // a fitted shift below a cell and zoom (camera motion), must reach minCutLevels and cutActivityRatio times
     // the local activity (the activityQuantile of the changes within
     // activitySeconds, and the change two pictures away on either side, so
-    // that a steady mixture is no hard cut).
+    // that a steady mixture is no hard cut); so must the same change
+    // measured loosely, each chroma block taking any value of the blocks
+    // about its shifted place (colour edges moving by less than a block).
     double minCutLevels = 8.0;
     double cutActivityRatio = 3.0;
     double activitySeconds = 0.5;
