@@ -449,7 +449,7 @@ public:
 
 private:
     double Distance(long a, long b) const { return CoarseDistance(coarse_[a], coarse_[b], o_.chromaWeight); }
-    double Moved(long a, long b, bool loosely = false) const;
+    double Moved(long a, long b, double* loosely = nullptr) const;
 
     bool LineMixture(long c, long w, CutCandidate& found) const;
     bool SpreadMixture(long c, long w, Share how, CutCandidate& found) const;
@@ -498,6 +498,7 @@ private:
     std::vector<Histogram> histograms_;
     std::vector<Coarse> coarse_;
     std::vector<double> change_;        // from the picture before, camera motion shifted out
+    std::vector<double> looseChange_;   // the same measured loosely (Moved)
     std::vector<double> colourChange_;  // histogram distance from the picture before
     // the share of the step from the picture before that camera motion does
     // not explain, measured when a test first asks (below 0 until then)
@@ -523,6 +524,7 @@ Window::Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& optio
       histograms_(thumbs.size()),
       coarse_(thumbs.size()),
       change_(thumbs.size(), 0.0),
+      looseChange_(thumbs.size(), 0.0),
       colourChange_(thumbs.size(), 0.0),
       unexplained_(thumbs.size(), -1.0),
       cut_(thumbs.size(), -1),
@@ -533,7 +535,7 @@ Window::Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& optio
         coarse_[i] = MakeCoarse(thumbs_[i]);
     }
     for (long i = std::max(1L, lo); i < hi; ++i) {
-        change_[i] = Moved(i - 1, i);
+        change_[i] = Moved(i - 1, i, &looseChange_[i]);
         colourChange_[i] = HistogramDistance(histograms_[i - 1], histograms_[i]);
     }
     for (long i = lo; i < hi; ++i) {
@@ -549,18 +551,19 @@ Window::Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& optio
 // below minCutLevels unshifted it is no cut anyway and stays unshifted.
 // Loosely: the colour may take any value of the cells about its shifted
 // place (ChromaLoose).
-double Window::Moved(long a, long b, bool loosely) const {
+double Window::Moved(long a, long b, double* loosely) const {
     const PictureThumb& ta = thumbs_[a];
     const PictureThumb& tb = thumbs_[b];
     const double still = LumaShifted(ta, tb, 0, 0) + o_.chromaWeight * ChromaShifted(ta, tb, 0, 0);
+    if (loosely) *loosely = still;
     if (still < o_.minCutLevels) return still;
     int bestX = 0, bestY = 0;
     double best = BestShift(ta, tb, o_.motionSearchCells, &bestX, &bestY);
     // the rest of the motion, below a block, and zoom
     const MotionFit fit = FitMotion(ta, tb, bestX, bestY);
     if (fit.count > 0) best = std::min(best, fit.left / fit.count);
-    const double colour = loosely ? ChromaLoose(ta, tb, bestX, bestY) : ChromaShifted(ta, tb, bestX, bestY);
-    return std::min(still, best + o_.chromaWeight * colour);
+    if (loosely) *loosely = std::min(still, best + o_.chromaWeight * ChromaLoose(ta, tb, bestX, bestY));
+    return std::min(still, best + o_.chromaWeight * ChromaShifted(ta, tb, bestX, bestY));
 }
 
 void Window::LineMixtures(const std::vector<long>& scales, long from, long to, std::vector<CutCandidate>& out) const {
@@ -1013,11 +1016,8 @@ double Window::Activity(const std::vector<double>& values, long i, long window, 
 // The change at picture i is a flash: a lift (or drop) of the levels after
 // which a picture within flash pictures returns to the other side's.
 double Window::LooseRatio(long i) const {
-    std::vector<double> loose(size_t(nl_), 0.0), around;
-    for (long j = std::max(1L, i - activityFrames_); j <= std::min(nl_ - 1, i + activityFrames_); ++j) {
-        loose[j] = Moved(j - 1, j, true);
-    }
-    return loose[i] / Activity(loose, i, activityFrames_, o_.activityFloorLevels, around);
+    std::vector<double> around;
+    return looseChange_[i] / Activity(looseChange_, i, activityFrames_, o_.activityFloorLevels, around);
 }
 
 bool Window::IsFlash(long i, long flash) const {
