@@ -431,10 +431,10 @@ enum class Share { Levels, FirstPattern, SecondPattern };
 // HardCuts.
 class Window {
 public:
-    // Measures the pictures [lo, hi); minRise and maxGradual bound a
-    // dissolve's rise in pictures.
-    Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& options, size_t base, long lo, long hi,
-           long minRise, size_t maxGradual, long activityFrames, long flashFrames);
+    // Measures the pictures [lo, hi); spans are the settings' durations in
+    // pictures.
+    Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& options, const CutFinder::Spans& spans,
+           size_t base, long lo, long hi);
 
     // Dissolves where every picture of the window lies on the line between
     // its ends, screened at the middle picture of each scale.
@@ -488,12 +488,10 @@ private:
 
     const std::vector<PictureThumb>& thumbs_;
     const ShotOptions& o_;
+    const CutFinder::Spans spans_;
     const size_t base_;
     const long nl_;
     const long lo_, hi_;
-    const long activityFrames_, flashFrames_;
-    const long minRise_;
-    const size_t maxGradual_;
     std::vector<Stats> stats_;
     std::vector<Histogram> histograms_;
     std::vector<Coarse> coarse_;
@@ -508,18 +506,15 @@ private:
     std::vector<Moments> moments_;      // only when the spread tests run
 };
 
-Window::Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& options, size_t base, long lo, long hi,
-               long minRise, size_t maxGradual, long activityFrames, long flashFrames)
+Window::Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& options, const CutFinder::Spans& spans,
+               size_t base, long lo, long hi)
     : thumbs_(thumbs),
       o_(options),
+      spans_(spans),
       base_(base),
       nl_(long(thumbs.size())),
       lo_(lo),
       hi_(hi),
-      activityFrames_(activityFrames),
-      flashFrames_(flashFrames),
-      minRise_(minRise),
-      maxGradual_(maxGradual),
       stats_(thumbs.size()),
       histograms_(thumbs.size()),
       coarse_(thumbs.size()),
@@ -674,7 +669,7 @@ bool Window::LineMixture(long c, long w, CutCandidate& found) const {
     if (half < 0) return false;
     long start = 0, end = 2 * w;
     RiseBounds(alpha, half, &start, &end);
-    if (end - start < minRise_) return false;
+    if (end - start < spans_.minRise) return false;
     for (long k = start; k <= end; ++k) {
         if (dark_[c - w + k]) return false;
     }
@@ -826,7 +821,8 @@ void Window::SpreadMixtures(const std::vector<long>& scales, long from, long to,
 }
 
 bool Window::SpreadMixture(long c, long w, Share how, CutCandidate& found) const {
-    const long s = c - w, e = c + w, m = std::max(2L, w);
+    // a still side holds still for gradualStillSeconds at least
+    const long s = c - w, e = c + w, m = std::max(how == Share::Levels ? 2L : spans_.stillSide, w);
     if (s - m < 0 || e + m >= nl_) return false;
     const Moments& a = moments_[s];
     const Moments& b = moments_[e];
@@ -892,7 +888,7 @@ bool Window::SpreadMixture(long c, long w, Share how, CutCandidate& found) const
     }
     if (half < 0) return false;
     RiseBounds(alpha, half, &start, &end);
-    if (end - start < minRise_) return false;
+    if (end - start < spans_.minRise) return false;
     // an even rise, halfway at the dip (a cut jumps over the middle)
     long middle = 0;
     for (long k = start; k <= end; ++k) middle += alpha[k] >= 0.25 && alpha[k] <= 0.75;
@@ -968,7 +964,7 @@ bool Window::VarianceMixture(long c, long w, CutCandidate& found) const {
         stt += x * x;
         sts += x * sh;
     }
-    if (n < double(minRise_) / 2 || n < 3) return false;
+    if (n < double(spans_.minRise) / 2 || n < 3) return false;
     const double slope = (n * sts - st * ss) / (n * stt - st * st);
     const double offset = (ss - slope * st) / n;
     double worst = 0;
@@ -980,7 +976,7 @@ bool Window::VarianceMixture(long c, long w, CutCandidate& found) const {
     // the share of the stronger shot rises towards its side
     if (!(secondStronger ? slope > 0 : slope < 0)) return false;
     const double frames = 1.0 / std::fabs(slope);
-    if (frames < double(minRise_) || frames > double(maxGradual_)) return false;
+    if (frames < double(spans_.minRise) || frames > double(spans_.maxGradual)) return false;
     const double middle = (0.5 - offset) / slope;
     const long zoneStart = std::lround(middle - 0.5 * frames), zoneEnd = std::lround(middle + 0.5 * frames);
     if (zoneStart < 0 || zoneEnd > 2 * w) return false;
@@ -1017,7 +1013,7 @@ double Window::Activity(const std::vector<double>& values, long i, long window, 
 // which a picture within flash pictures returns to the other side's.
 double Window::LooseRatio(long i) const {
     std::vector<double> around;
-    return looseChange_[i] / Activity(looseChange_, i, activityFrames_, o_.activityFloorLevels, around);
+    return looseChange_[i] / Activity(looseChange_, i, spans_.activity, o_.activityFloorLevels, around);
 }
 
 bool Window::IsFlash(long i, long flash) const {
@@ -1052,17 +1048,17 @@ double Window::CutStrength(long i, double need) const {
     if (s < o_.minCutLevels) return 0.0;
     if (s < change_[i - 1] || (i + 1 < nl_ && s < change_[i + 1])) return 0.0;
     std::vector<double> around;
-    double ratio = s / Activity(change_, i, activityFrames_, o_.activityFloorLevels, around);
+    double ratio = s / Activity(change_, i, spans_.activity, o_.activityFloorLevels, around);
     // colour edges moving by less than a cell (a pan turning, a slow
     // pan over graphics) make a change that the loose measure of the
     // pictures about it does not single out
     if (ratio >= need) ratio = std::min(ratio, LooseRatio(i));
     const double colourRatio = colourChange_[i] >= o_.minCutHistogram
-                                   ? colourChange_[i] / Activity(colourChange_, i, activityFrames_, 0.02, around)
+                                   ? colourChange_[i] / Activity(colourChange_, i, spans_.activity, 0.02, around)
                                    : 0.0;
     const double best = std::max(ratio, colourRatio);
     if (best < need) return 0.0;
-    if (IsFlash(i, flashFrames_)) return 0.0;
+    if (IsFlash(i, spans_.flash)) return 0.0;
     // a new shot changes the whole picture, not a strip at its edge
     int dx = 0, dy = 0;
     BestShift(thumbs_[i - 1], thumbs_[i], o_.motionSearchCells, &dx, &dy);
@@ -1071,7 +1067,7 @@ double Window::CutStrength(long i, double need) const {
 }
 
 bool Window::CutAmong(long from, long to) const {
-    for (long i = std::max(from, lo_ + activityFrames_ + 2); i <= std::min(to, hi_ - activityFrames_ - 3); ++i) {
+    for (long i = std::max(from, lo_ + spans_.activity + 2); i <= std::min(to, hi_ - spans_.activity - 3); ++i) {
         if (cut_[i] < 0) cut_[i] = CutStrength(i, o_.cutActivityRatio) > 0 ? 1 : 0;
         if (cut_[i]) return true;
     }
@@ -1105,11 +1101,14 @@ CutFinder::CutFinder(const ShotOptions& options, double frameSeconds) : o_(optio
     const long widestScale = Frames(o_.maxGradualSeconds / 2);
     if (!scales_.empty() && scales_.back() < widestScale) scales_.push_back(widestScale);
     const long widest = scales_.empty() ? 0 : scales_.back();
-    activityFrames_ = Frames(o_.activitySeconds);
-    flashFrames_ = std::lround(o_.flashSeconds / frameSeconds_);
-    reach_ = size_t(std::max({activityFrames_ + 2, flashFrames_ + 2, 2 * widest + 1, 4L}) + 1);
-    maxGradual_ = size_t(Frames(o_.maxGradualSeconds));
-    minRise_ = std::max(3L, std::lround(0.8 * Frames(o_.minGradualSeconds)));
+    spans_.activity = Frames(o_.activitySeconds);
+    spans_.flash = std::lround(o_.flashSeconds / frameSeconds_);
+    spans_.maxGradual = size_t(Frames(o_.maxGradualSeconds));
+    spans_.minRise = std::max(3L, std::lround(0.8 * Frames(o_.minGradualSeconds)));
+    spans_.stillSide = std::max(2L, std::lround(o_.gradualStillSeconds / frameSeconds_));
+    // a mixture test reads its window and a side as wide as either
+    const long sides = widest + std::max(widest, spans_.stillSide);
+    reach_ = size_t(std::max({spans_.activity + 2, spans_.flash + 2, sides + 1, 4L}) + 1);
 }
 
 long CutFinder::Frames(double seconds) const { return std::max<long>(1, std::lround(seconds / frameSeconds_)); }
@@ -1149,7 +1148,7 @@ void CutFinder::Find(const std::vector<PictureThumb>& thumbs, size_t base, size_
     const long nl = static_cast<long>(thumbs.size());
     const long lo = std::max(0L, long(from) - long(reach_));
     const long hi = std::min(nl, long(to) + long(reach_));
-    const Window window(thumbs, o_, base, lo, hi, minRise_, maxGradual_, activityFrames_, flashFrames_);
+    const Window window(thumbs, o_, spans_, base, lo, hi);
     window.LineMixtures(scales_, long(from), long(to), out);
     if (o_.gradualDip < 1.0) window.SpreadMixtures(scales_, long(from), long(to), out);
     window.HardCuts(long(from), long(to), out);

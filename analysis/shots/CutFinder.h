@@ -24,7 +24,16 @@ public:
     // answer as in the whole recording.
     size_t Reach() const { return reach_; }
     // Longest transition in pictures (a dissolve's zone or a fade's ramp).
-    size_t MaxGradual() const { return maxGradual_; }
+    size_t MaxGradual() const { return spans_.maxGradual; }
+
+    // The settings' durations in pictures of the recording.
+    struct Spans {
+        long activity = 0;      // pictures on either side a hard cut is weighed against
+        long flash = 0;         // longest flash
+        long minRise = 0;       // shortest rise of a dissolve
+        long stillSide = 0;     // shortest still side of a pattern test
+        size_t maxGradual = 0;  // longest transition
+    };
 
     // Appends the candidates tested at the pictures [from, to) of thumbs,
     // thumbs[0] being picture base of the recording. Either end of thumbs
@@ -44,10 +53,7 @@ private:
     double frameSeconds_;
     std::vector<long> scales_;  // half widths of the dissolve windows
     size_t reach_ = 0;
-    size_t maxGradual_ = 0;
-    long minRise_ = 0;         // shortest rise of a dissolve, in pictures
-    long activityFrames_ = 0;  // pictures on either side a hard cut is weighed against
-    long flashFrames_ = 0;     // longest flash, in pictures
+    Spans spans_;
 };
 
 }  // namespace vorn::analysis

@@ -195,6 +195,7 @@ std::string CheckShotOptions(const ShotOptions& o) {
         {"flashLiftLevels", o.flashLiftLevels},   {"darkFloorLevels", o.darkFloorLevels},
         {"fadeRampLevels", o.fadeRampLevels},
         {"gradualMonotonySlack", o.gradualMonotonySlack}, {"flatSpreadLevels", o.flatSpreadLevels},
+        {"gradualStillSeconds", o.gradualStillSeconds},
         {"sameShotKeyShare", o.sameShotKeyShare}, {"sameShotMemberShare", o.sameShotMemberShare},
         {"sameShotShift", o.sameShotShift},
         {"gradualDominance", o.gradualDominance},
@@ -208,6 +209,7 @@ std::string CheckShotOptions(const ShotOptions& o) {
     if (o.sameShotShift > 0.5) return "sameShotShift must be at most 0.5";
     if (o.cutConcentration > 1.0) return "cutConcentration must be at most 1";
     if (o.minGradualSeconds >= o.maxGradualSeconds) return "minGradualSeconds must be below maxGradualSeconds";
+    if (o.gradualStillSeconds > o.maxGradualSeconds) return "gradualStillSeconds must be at most maxGradualSeconds";
     if (o.cutActivityRatio <= 1.0) return "cutActivityRatio must be above 1";
     if (o.hintedCutActivityRatio <= 1.0) return "hintedCutActivityRatio must be above 1";
     if (o.motionSearchCells < 0 || o.motionSearchCells > PictureThumb::kLumaHeight / 3)

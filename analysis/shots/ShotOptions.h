@@ -87,10 +87,12 @@ struct ShotOptions {
     double gradualSpreadFit = 0.25;
     // The share is read from the pattern of a still side (which changes by
     // at most gradualStability of the change, its pattern kept within
-    // gradualMonotonySlack) when its variance is at least
-    // gradualPatternVariance of the other side's. The camera-motion tests
-    // below hold for these mixtures too.
+    // gradualMonotonySlack, for gradualStillSeconds at least: a pan
+    // turning or pausing holds still for a moment only) when its variance
+    // is at least gradualPatternVariance of the other side's. The
+    // camera-motion tests below hold for these mixtures too.
     double gradualPatternVariance = 0.25;
+    double gradualStillSeconds = 0.4;  // at most maxGradualSeconds
     // The variance of the moving side departs from its mean by at most
     // gradualSideSwing of the larger side's (a fast pan over a detailed
     // picture swings it by 40 %).

@@ -54,6 +54,7 @@ bool SetOption(ShotOptions& o, const std::string& assignment) {
         {"gradualRampFit", &ShotOptions::gradualRampFit},
         {"gradualFineContrast", &ShotOptions::gradualFineContrast},
         {"gradualPatternVariance", &ShotOptions::gradualPatternVariance},
+        {"gradualStillSeconds", &ShotOptions::gradualStillSeconds},
         {"gradualUnrelated", &ShotOptions::gradualUnrelated},
         {"gradualSideSwing", &ShotOptions::gradualSideSwing},
         {"gradualShiftMatch", &ShotOptions::gradualShiftMatch},

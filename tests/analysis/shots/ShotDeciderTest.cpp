@@ -179,6 +179,7 @@ TEST(ShotDecider, RefusesWrongSettings) {
         {"sameShotMemberShare", [](ShotOptions& o) { o.sameShotMemberShare = 2; }},
         {"sameShotShift", [](ShotOptions& o) { o.sameShotShift = 0.6; }},
         {"cutConcentration", [](ShotOptions& o) { o.cutConcentration = 1.5; }},
+        {"gradualStillSeconds", [](ShotOptions& o) { o.gradualStillSeconds = 3.0; }},
     };
     EXPECT_EQ(CheckShotOptions(ShotOptions{}), "");
     for (const Case& c : cases) {
