@@ -443,8 +443,8 @@ public:
     // the pictures; at each picture the widest scale that passes wins.
     // Only when gradualDip < 1 (the moments are measured then).
     void SpreadMixtures(const std::vector<long>& scales, long from, long to, std::vector<CutCandidate>& out) const;
-    // Hard cuts against the local activity (activityFrames pictures on
-    // either side), flashes reverting within flashFrames pictures dropped.
+    // Hard cuts against the local activity (spans.activity pictures on
+    // either side), flashes reverting within spans.flash pictures dropped.
     void HardCuts(long from, long to, std::vector<CutCandidate>& out) const;
 
 private:
@@ -544,8 +544,8 @@ Window::Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& optio
 
 // Change from a to b after the best global shift and zoom (camera motion);
 // below minCutLevels unshifted it is no cut anyway and stays unshifted.
-// Loosely: the colour may take any value of the cells about its shifted
-// place (ChromaLoose).
+// loosely receives the same change with the colour free to take any value
+// of the cells about its shifted place (ChromaLoose).
 double Window::Moved(long a, long b, double* loosely) const {
     const PictureThumb& ta = thumbs_[a];
     const PictureThumb& tb = thumbs_[b];
@@ -1009,13 +1009,13 @@ double Window::Activity(const std::vector<double>& values, long i, long window, 
     return level;
 }
 
-// The change at picture i is a flash: a lift (or drop) of the levels after
-// which a picture within flash pictures returns to the other side's.
 double Window::LooseRatio(long i) const {
     std::vector<double> around;
     return looseChange_[i] / Activity(looseChange_, i, spans_.activity, o_.activityFloorLevels, around);
 }
 
+// The change at picture i is a flash: a lift (or drop) of the levels after
+// which a picture within flash pictures returns to the other side's.
 bool Window::IsFlash(long i, long flash) const {
     const double s = change_[i];
     auto reverted = [&](long a, long b) {
