@@ -230,21 +230,29 @@ double ChromaLoose(const PictureThumb& a, const PictureThumb& b, int dx, int dy)
 }
 
 // Mean absolute luma difference of a and b zoomed by scale about the centre
-// and shifted by (dx, dy) blocks (nearest block), over the blocks they share.
+// and shifted by (dx, dy) blocks, b read between its blocks (linearly), over
+// the blocks that stay inside b.
 double LumaZoomed(const PictureThumb& a, const PictureThumb& b, double scale, int dx, int dy) {
     const double cx = 0.5 * (kLw - 1), cy = 0.5 * (kLh - 1);
-    int sum = 0, count = 0;
+    double sum = 0;
+    int count = 0;
     for (int y = 0; y < kLh; ++y) {
-        const int yb = int(std::lround(cy + (y - cy) * scale)) + dy;
-        if (yb < 0 || yb >= kLh) continue;
+        const double yb = cy + (y - cy) * scale + dy;
+        const int y0 = int(std::floor(yb));
+        if (y0 < 0 || y0 + 1 >= kLh) continue;
+        const double fy = yb - y0;
         for (int x = 0; x < kLw; ++x) {
-            const int xb = int(std::lround(cx + (x - cx) * scale)) + dx;
-            if (xb < 0 || xb >= kLw) continue;
-            sum += std::abs(a.y[y * kLw + x] - b.y[yb * kLw + xb]);
+            const double xb = cx + (x - cx) * scale + dx;
+            const int x0 = int(std::floor(xb));
+            if (x0 < 0 || x0 + 1 >= kLw) continue;
+            const double fx = xb - x0;
+            const uint8_t* p = &b.y[y0 * kLw + x0];
+            const double value = (1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[kLw] + fx * p[kLw + 1]);
+            sum += std::fabs(a.y[y * kLw + x] - value);
             ++count;
         }
     }
-    return count > kLw * kLh / 4 ? double(sum) / count : 1e9;
+    return count > kLw * kLh / 4 ? sum / count : 1e9;
 }
 
 // Luma change from a to b (b shifted by dx, dy blocks) left after the best
