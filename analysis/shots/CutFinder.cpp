@@ -1,6 +1,7 @@
 #include "analysis/shots/CutFinder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -457,7 +458,13 @@ public:
 
 private:
     double Distance(long a, long b) const { return CoarseDistance(coarse_[a], coarse_[b], o_.chromaWeight); }
-    double Moved(long a, long b, double* loosely = nullptr) const;
+    // What Moved finds besides the change: the change measured loosely,
+    // and the best shift by whole cells.
+    struct Step {
+        double loose = 0;
+        int dx = 0, dy = 0;
+    };
+    double Moved(long a, long b, Step* step = nullptr) const;
 
     bool LineMixture(long c, long w, CutCandidate& found) const;
     bool SpreadMixture(long c, long w, Share how, CutCandidate& found) const;
@@ -482,7 +489,7 @@ private:
 
     double Activity(const std::vector<double>& values, long i, long window, double floor,
                     std::vector<double>& around) const;
-    bool IsFlash(long i, long flash) const;
+    bool IsFlash(long i) const;
     // The change at picture i against the activity about it, both measured
     // loosely (Moved).
     double LooseRatio(long i) const;
@@ -505,6 +512,7 @@ private:
     std::vector<Coarse> coarse_;
     std::vector<double> change_;        // from the picture before, camera motion shifted out
     std::vector<double> looseChange_;   // the same measured loosely (Moved)
+    std::vector<std::array<int8_t, 2>> shift_;  // the best shift by whole cells there
     std::vector<double> colourChange_;  // histogram distance from the picture before
     // the share of the step from the picture before that camera motion does
     // not explain, measured when a test first asks (below 0 until then)
@@ -528,6 +536,7 @@ Window::Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& optio
       coarse_(thumbs.size()),
       change_(thumbs.size(), 0.0),
       looseChange_(thumbs.size(), 0.0),
+      shift_(thumbs.size(), {0, 0}),
       colourChange_(thumbs.size(), 0.0),
       unexplained_(thumbs.size(), -1.0),
       cut_(thumbs.size(), -1),
@@ -538,7 +547,10 @@ Window::Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& optio
         coarse_[i] = MakeCoarse(thumbs_[i]);
     }
     for (long i = std::max(1L, lo); i < hi; ++i) {
-        change_[i] = Moved(i - 1, i, &looseChange_[i]);
+        Step step;
+        change_[i] = Moved(i - 1, i, &step);
+        looseChange_[i] = step.loose;
+        shift_[i] = {int8_t(step.dx), int8_t(step.dy)};
         colourChange_[i] = HistogramDistance(histograms_[i - 1], histograms_[i]);
     }
     for (long i = lo; i < hi; ++i) {
@@ -552,20 +564,20 @@ Window::Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& optio
 
 // Change from a to b after the best global shift and zoom (camera motion);
 // below minCutLevels unshifted it is no cut anyway and stays unshifted.
-// loosely receives the same change with the colour free to take any value
-// of the cells about its shifted place (ChromaLoose).
-double Window::Moved(long a, long b, double* loosely) const {
+// The loose change lets the colour take any value of the cells about its
+// shifted place (ChromaLoose).
+double Window::Moved(long a, long b, Step* step) const {
     const PictureThumb& ta = thumbs_[a];
     const PictureThumb& tb = thumbs_[b];
     const double still = LumaShifted(ta, tb, 0, 0) + o_.chromaWeight * ChromaShifted(ta, tb, 0, 0);
-    if (loosely) *loosely = still;
+    if (step) *step = Step{still, 0, 0};
     if (still < o_.minCutLevels) return still;
     int bestX = 0, bestY = 0;
     double best = BestShift(ta, tb, o_.motionSearchCells, &bestX, &bestY);
     // the rest of the motion, below a block, and zoom
     const MotionFit fit = FitMotion(ta, tb, bestX, bestY);
     if (fit.count > 0) best = std::min(best, fit.left / fit.count);
-    if (loosely) *loosely = std::min(still, best + o_.chromaWeight * ChromaLoose(ta, tb, bestX, bestY));
+    if (step) *step = Step{std::min(still, best + o_.chromaWeight * ChromaLoose(ta, tb, bestX, bestY)), bestX, bestY};
     return std::min(still, best + o_.chromaWeight * ChromaShifted(ta, tb, bestX, bestY));
 }
 
@@ -1023,8 +1035,9 @@ double Window::LooseRatio(long i) const {
 }
 
 // The change at picture i is a flash: a lift (or drop) of the levels after
-// which a picture within flash pictures returns to the other side's.
-bool Window::IsFlash(long i, long flash) const {
+// which a picture within spans.flash pictures returns to the other side's.
+bool Window::IsFlash(long i) const {
+    const long flash = spans_.flash;
     const double s = change_[i];
     auto reverted = [&](long a, long b) {
         return Moved(a, b) <= o_.flashRevert * s ||
@@ -1066,11 +1079,9 @@ double Window::CutStrength(long i, double need) const {
                                    : 0.0;
     const double best = std::max(ratio, colourRatio);
     if (best < need) return 0.0;
-    if (IsFlash(i, spans_.flash)) return 0.0;
+    if (IsFlash(i)) return 0.0;
     // a new shot changes the whole picture, not a strip at its edge
-    int dx = 0, dy = 0;
-    BestShift(thumbs_[i - 1], thumbs_[i], o_.motionSearchCells, &dx, &dy);
-    if (Concentration(thumbs_[i - 1], thumbs_[i], dx, dy) > o_.cutConcentration) return 0.0;
+    if (Concentration(thumbs_[i - 1], thumbs_[i], shift_[i][0], shift_[i][1]) > o_.cutConcentration) return 0.0;
     return best;
 }
 
