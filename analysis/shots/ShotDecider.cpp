@@ -327,13 +327,14 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
     // stronger first; none in a kept one's zone or within minShotSeconds of
     // its cut.
     // Of the windows on one dissolve, the widest holds all of it.
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    const auto order = [](const Candidate& a, const Candidate& b) {
         if (a.rank != b.rank) return a.rank < b.rank;
         if ((a.rank == 1 || a.rank == 3) && a.zoneEnd - a.zoneStart != b.zoneEnd - b.zoneStart)
             return a.zoneEnd - a.zoneStart > b.zoneEnd - b.zoneStart;
         if (a.confidence != b.confidence) return a.confidence > b.confidence;
         return a.frame < b.frame;
-    });
+    };
+    std::sort(candidates.begin(), candidates.end(), order);
     const long gap = frames(o.minShotSeconds);
     std::vector<Candidate> kept;
     for (const Candidate& c : candidates) {
@@ -347,6 +348,27 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
             }
         }
         if (!clash && c.frame > 0 && c.frame < n) kept.push_back(c);
+    }
+    // A kept line window wholly on one side of the middle of a wider mixture
+    // that the spread tests found on the same pictures holds one end of that
+    // transition: its cut moves to the wider one's middle, unless that meets
+    // another kept cut.
+    const auto spread = std::find_if(candidates.begin(), candidates.end(), [](const Candidate& c) { return c.rank == 3; });
+    for (Candidate& c : kept) {
+        if (c.rank != 1) continue;
+        const auto rival = std::find_if(spread, candidates.end(), [&](const Candidate& r) {
+            return r.zoneStart < c.zoneEnd && r.zoneEnd > c.zoneStart;  // the widest first
+        });
+        if (rival == candidates.end() || rival->zoneEnd - rival->zoneStart <= c.zoneEnd - c.zoneStart) continue;
+        if (c.windowStart < rival->frame && c.windowEnd > rival->frame) continue;
+        const bool free = std::none_of(kept.begin(), kept.end(), [&](const Candidate& k) {
+            return &k != &c && ((rival->zoneStart < k.zoneEnd && rival->zoneEnd > k.zoneStart) ||
+                                std::labs(long(rival->frame) - long(k.frame)) < gap);
+        });
+        if (!free) continue;
+        c.frame = rival->frame;
+        c.zoneStart = rival->zoneStart;
+        c.zoneEnd = rival->zoneEnd;
     }
     std::sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) { return a.frame < b.frame; });
 

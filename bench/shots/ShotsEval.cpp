@@ -5,6 +5,7 @@
 //   vorn_shots_eval WIDTH HEIGHT RATE [NAME=VALUE...]
 // RATE as ffprobe gives it (25/1, 30000/1001); NAME=VALUE sets a numeric
 // field of ShotOptions (e.g. minCutLevels=10).
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -73,6 +74,20 @@ bool SetOption(ShotOptions& o, const std::string& assignment) {
     for (const Field& f : fields) {
         if (name == f.name) {
             o.*(f.field) = value;
+            return true;
+        }
+    }
+    struct Count {
+        const char* name;
+        int ShotOptions::*field;
+    };
+    static const Count counts[] = {
+        {"keyFrames", &ShotOptions::keyFrames},
+        {"motionSearchCells", &ShotOptions::motionSearchCells},
+    };
+    for (const Count& c : counts) {
+        if (name == c.name && value == std::floor(value)) {
+            o.*(c.field) = int(value);
             return true;
         }
     }

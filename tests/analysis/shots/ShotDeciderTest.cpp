@@ -302,6 +302,54 @@ TEST(ShotDecider, DissolveBesideAFastPanIsFound) {
     }
 }
 
+// Features of a clip of steady grey pictures carrying the given candidates.
+ShotFeatures WithCandidates(size_t pictures, const std::vector<CutCandidate>& candidates) {
+    ShotFeatures f;
+    f.stats.assign(pictures, PictureStats{uint16_t(120 * 256), uint16_t(30 * 256)});
+    for (size_t i = 0; i < pictures; ++i) f.starts.push_back(Hns(i) * kHnsPerSecond / 25);
+    f.lastStop = Hns(pictures) * kHnsPerSecond / 25;
+    f.candidates = candidates;
+    return f;
+}
+
+CutCandidate Mixture(size_t frame, size_t zoneStart, size_t zoneEnd, size_t windowStart, size_t windowEnd, bool bySpread) {
+    CutCandidate c;
+    c.frame = frame;
+    c.kind = CutKind::Dissolve;
+    c.strength = 0.8;
+    c.zoneStart = zoneStart;
+    c.zoneEnd = zoneEnd;
+    c.bySpread = bySpread;
+    c.windowStart = windowStart;
+    c.windowEnd = windowEnd;
+    return c;
+}
+
+// A line window that holds only the tail of a mixture the spread tests saw
+// whole puts its cut at the middle of the whole; one across that middle
+// keeps its own.
+TEST(ShotDecider, LineWindowOnOneEndOfAWiderMixtureTakesItsMiddle) {
+    const CutCandidate whole = Mixture(100, 86, 113, 83, 122, true);
+    struct Case {
+        CutCandidate line;
+        size_t cut;
+    } cases[] = {
+        {Mixture(111, 106, 115, 105, 115, false), 100},  // the tail
+        {Mixture(89, 84, 94, 84, 95, false), 100},       // the head
+        {Mixture(102, 92, 110, 88, 115, false), 102},    // across the middle
+        {Mixture(111, 80, 116, 104, 116, false), 111},   // wider than the spread one
+    };
+    for (const Case& c : cases) {
+        const ShotFeatures features = WithCandidates(250, {whole, c.line});
+        const ShotResult r = ShotDecider().Decide(features);
+        ASSERT_EQ(r.cuts.size(), 1u) << c.line.frame;
+        EXPECT_EQ(r.cuts[0].kind, CutKind::Dissolve);
+        EXPECT_EQ(r.cuts[0].time, features.starts[c.cut]) << c.line.frame;
+        ASSERT_EQ(r.shots.size(), 2u);
+        EXPECT_EQ(r.shots[1].start, features.starts[c.cut]);
+    }
+}
+
 // A shot held halfway between its neighbours lies on the line between them,
 // but the share jumps twice: two hard cuts, not one mixture. Without the
 // limit on a step of the share the window swallows both.
