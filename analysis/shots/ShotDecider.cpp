@@ -445,11 +445,11 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         }
         return keys[a].empty() ? 0.0 : double(matched) / double(keys[a].size());
     };
-    // Each id is compared through its first shot and its latest two. A
+    // Each id is compared through its first shot and its latest four. A
     // shot that matches with too few of its keys (it may hold a set-up
     // more, across a transition not found) takes the id but does not
     // stand for it.
-    constexpr size_t kLatestMembers = 2;
+    constexpr size_t kLatestMembers = 4;
     std::vector<int> ids(shotCount, 0);
     std::vector<std::vector<size_t>> members(1, std::vector<size_t>{0});
     for (size_t s = 1; s < shotCount; ++s) {

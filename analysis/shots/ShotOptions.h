@@ -132,7 +132,7 @@ struct ShotOptions {
     // within sameShotBrightnessLevels. The closest matching shot gives its
     // id. Pictures with a luma spread under flatSpreadLevels have no layout
     // and match on colour and brightness alone.
-    int keyFrames = 5;
+    int keyFrames = 8;
     double sameShotLayout = 0.3;
     double sameShotShift = 0.2;
     double sameShotColourLevels = 16.0;
@@ -147,7 +147,7 @@ struct ShotOptions {
     double sameShotKeyShare = 0.0;
     // A shot stands for its id in later comparisons when at least
     // sameShotMemberShare of its key pictures match the shot it matched.
-    double sameShotMemberShare = 0.5;
+    double sameShotMemberShare = 0.6;
 };
 
 // Empty when every setting is usable, else the name of the first one that

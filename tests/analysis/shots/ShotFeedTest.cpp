@@ -131,7 +131,7 @@ TEST(ShotFeed, RetainedMemoryOfAnHourStaysSmall) {
         if (n + 1 == kPictures / 6) tenMinutes = feed.RetainedBytes();
     }
     const size_t hour = feed.RetainedBytes();
-    EXPECT_LT(hour, size_t(5) << 20);
+    EXPECT_LT(hour, size_t(6) << 20);
     EXPECT_LT(hour - tenMinutes, size_t(4) << 20);
     const ShotFeatures f = feed.Features();
     EXPECT_EQ(f.stats.size(), size_t(kPictures));
