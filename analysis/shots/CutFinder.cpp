@@ -462,6 +462,7 @@ private:
     // and the best shift by whole cells.
     struct Step {
         double loose = 0;
+        double plain = 0;  // unshifted
         int dx = 0, dy = 0;
     };
     double Moved(long a, long b, Step* step = nullptr) const;
@@ -491,8 +492,9 @@ private:
                     std::vector<double>& around) const;
     bool IsFlash(long i) const;
     // The change at picture i against the activity about it, both measured
-    // loosely (Moved).
+    // loosely (LooseRatio) or both unshifted (PlainRatio), as Moved found.
     double LooseRatio(long i) const;
+    double PlainRatio(long i) const;
     // The strength of a hard cut at picture i (0 below need, for a flash or
     // a change of a strip).
     double CutStrength(long i, double need) const;
@@ -512,6 +514,7 @@ private:
     std::vector<Coarse> coarse_;
     std::vector<double> change_;        // from the picture before, camera motion shifted out
     std::vector<double> looseChange_;   // the same measured loosely (Moved)
+    std::vector<double> plainChange_;   // and unshifted
     std::vector<std::array<int8_t, 2>> shift_;  // the best shift by whole cells there
     std::vector<double> colourChange_;  // histogram distance from the picture before
     // the share of the step from the picture before that camera motion does
@@ -536,6 +539,7 @@ Window::Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& optio
       coarse_(thumbs.size()),
       change_(thumbs.size(), 0.0),
       looseChange_(thumbs.size(), 0.0),
+      plainChange_(thumbs.size(), 0.0),
       shift_(thumbs.size(), {0, 0}),
       colourChange_(thumbs.size(), 0.0),
       unexplained_(thumbs.size(), -1.0),
@@ -550,6 +554,7 @@ Window::Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& optio
         Step step;
         change_[i] = Moved(i - 1, i, &step);
         looseChange_[i] = step.loose;
+        plainChange_[i] = step.plain;
         shift_[i] = {int8_t(step.dx), int8_t(step.dy)};
         colourChange_[i] = HistogramDistance(histograms_[i - 1], histograms_[i]);
     }
@@ -570,14 +575,14 @@ double Window::Moved(long a, long b, Step* step) const {
     const PictureThumb& ta = thumbs_[a];
     const PictureThumb& tb = thumbs_[b];
     const double still = LumaShifted(ta, tb, 0, 0) + o_.chromaWeight * ChromaShifted(ta, tb, 0, 0);
-    if (step) *step = Step{still, 0, 0};
+    if (step) *step = Step{still, still, 0, 0};
     if (still < o_.minCutLevels) return still;
     int bestX = 0, bestY = 0;
     double best = BestShift(ta, tb, o_.motionSearchCells, &bestX, &bestY);
     // the rest of the motion, below a block, and zoom
     const MotionFit fit = FitMotion(ta, tb, bestX, bestY);
     if (fit.count > 0) best = std::min(best, fit.left / fit.count);
-    if (step) *step = Step{std::min(still, best + o_.chromaWeight * ChromaLoose(ta, tb, bestX, bestY)), bestX, bestY};
+    if (step) *step = Step{std::min(still, best + o_.chromaWeight * ChromaLoose(ta, tb, bestX, bestY)), still, bestX, bestY};
     return std::min(still, best + o_.chromaWeight * ChromaShifted(ta, tb, bestX, bestY));
 }
 
@@ -1034,6 +1039,11 @@ double Window::LooseRatio(long i) const {
     return looseChange_[i] / Activity(looseChange_, i, spans_.activity, o_.activityFloorLevels, around);
 }
 
+double Window::PlainRatio(long i) const {
+    std::vector<double> around;
+    return plainChange_[i] / Activity(plainChange_, i, spans_.activity, o_.activityFloorLevels, around);
+}
+
 // The change at picture i is a flash: a lift (or drop) of the levels after
 // which a picture within spans.flash pictures returns to the other side's.
 bool Window::IsFlash(long i) const {
@@ -1079,6 +1089,7 @@ double Window::CutStrength(long i, double need) const {
                                    : 0.0;
     const double best = std::max(ratio, colourRatio);
     if (best < need) return 0.0;
+    if (PlainRatio(i) < o_.cutPlainRatio) return 0.0;
     if (IsFlash(i)) return 0.0;
     // a new shot changes the whole picture, not a strip at its edge
     if (Concentration(thumbs_[i - 1], thumbs_[i], shift_[i][0], shift_[i][1]) > o_.cutConcentration) return 0.0;

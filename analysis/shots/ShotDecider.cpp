@@ -198,7 +198,7 @@ std::string CheckShotOptions(const ShotOptions& o) {
         {"gradualStillSeconds", o.gradualStillSeconds},
         {"sameShotKeyShare", o.sameShotKeyShare}, {"sameShotMemberShare", o.sameShotMemberShare},
         {"sameShotShift", o.sameShotShift},
-        {"gradualDominance", o.gradualDominance},
+        {"gradualDominance", o.gradualDominance}, {"cutPlainRatio", o.cutPlainRatio},
     };
     for (const NonNegative& p : nonNegatives) {
         if (!(p.value >= 0) || !std::isfinite(p.value)) return std::string(p.name) + " must not be negative";

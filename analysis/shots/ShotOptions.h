@@ -18,8 +18,12 @@ struct ShotOptions {
     // that a steady mixture is no hard cut); so must the same change
     // measured loosely, each chroma block taking any value of the blocks
     // about its shifted place (colour edges moving by less than a block).
+    // The plain change of the pictures as they are (no shift) must reach
+    // cutPlainRatio times its own activity: where the shift search fails on
+    // one pair of a pan, the plain change is no larger than the pan's.
     double minCutLevels = 8.0;
     double cutActivityRatio = 3.0;
+    double cutPlainRatio = 1.25;
     double activitySeconds = 0.5;
     double activityQuantile = 0.75;
     double activityFloorLevels = 1.0;  // noise floor of the activity

@@ -34,6 +34,7 @@ bool SetOption(ShotOptions& o, const std::string& assignment) {
     static const Field fields[] = {
         {"minCutLevels", &ShotOptions::minCutLevels},
         {"cutActivityRatio", &ShotOptions::cutActivityRatio},
+        {"cutPlainRatio", &ShotOptions::cutPlainRatio},
         {"activitySeconds", &ShotOptions::activitySeconds},
         {"activityQuantile", &ShotOptions::activityQuantile},
         {"minCutHistogram", &ShotOptions::minCutHistogram},

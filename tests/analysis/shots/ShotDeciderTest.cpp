@@ -180,6 +180,7 @@ TEST(ShotDecider, RefusesWrongSettings) {
         {"sameShotShift", [](ShotOptions& o) { o.sameShotShift = 0.6; }},
         {"cutConcentration", [](ShotOptions& o) { o.cutConcentration = 1.5; }},
         {"gradualStillSeconds", [](ShotOptions& o) { o.gradualStillSeconds = 3.0; }},
+        {"cutPlainRatio", [](ShotOptions& o) { o.cutPlainRatio = -1.0; }},
     };
     EXPECT_EQ(CheckShotOptions(ShotOptions{}), "");
     for (const Case& c : cases) {
@@ -503,6 +504,23 @@ TEST(ShotDecider, CameraMotionIsNoCut) {
         clip.Add({Bars(300.0, span)}, Frames(4.0));
         const ShotResult r = Decide(clip);
         EXPECT_TRUE(r.cuts.empty()) << "bars turning every " << span << " pixels";
+    }
+    // a pan over a fine random texture that jerks for one picture by more
+    // than the shift search reaches: a change that no shift explains, but
+    // the plain change is the pan's
+    for (double jerk : {30.0, 40.0, 50.0}) {
+        const Scene fine = [=](double x, double y, double t) {
+            x += 200.0 * t + (t >= 2.0 ? jerk : 0.0);
+            const int cx = int(std::floor(x / 7)), cy = int(std::floor(y / 7));
+            return Yuv{60 + 20 * (Grain(cx, cy, 0) + 3), 128 + 8 * Grain(cx, cy, 1), 128 + 8 * Grain(cx, cy, 2)};
+        };
+        Clip clip;
+        clip.Add({fine}, Frames(4.0));
+        const ShotFeatures features = clip.Feed();
+        EXPECT_TRUE(ShotDecider().Decide(features).cuts.empty()) << "jerk of " << jerk << " pixels";
+        ShotOptions shiftedOnly;
+        shiftedOnly.cutPlainRatio = 0.0;
+        EXPECT_EQ(ShotDecider(shiftedOnly).Decide(clip.Feed(shiftedOnly)).cuts.size(), 1u) << "jerk of " << jerk << " pixels";
     }
 }
 
