@@ -255,6 +255,14 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
 
     std::vector<Candidate> candidates;
 
+    // The hard cuts the feed found, at their ratio: a fade's ramp does not
+    // reach across one (a cut into a shot that fades out at once).
+    std::vector<char> hardCut(n, 0);
+    for (const CutCandidate& f : features.candidates) {
+        if (f.kind == CutKind::Hard && f.frame < n && f.strength >= (hinted[f.frame] ? o.hintedCutActivityRatio : o.cutActivityRatio))
+            hardCut[f.frame] = 1;
+    }
+
     // Fades: runs of dark pictures inside the recording.
     const long maxGradual = frames(o.maxGradualSeconds);
     for (long b0 = 0; b0 < nl;) {
@@ -285,7 +293,7 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
             c.kind = hardExit && hardEntry ? CutKind::Hard : CutKind::Fade;
             c.confidence = 0.5 + 0.5 * Clamp01((o.darkLumaLevels - floor) / (o.darkLumaLevels - kBlackLevel));
             long zs = b0, ze = b1 + 1;
-            while (zs > 0 && b0 - zs < maxGradual && stats[zs - 1].MeanY() > stats[zs].MeanY() + o.fadeRampLevels) --zs;
+            while (zs > 0 && (zs == b0 || !hardCut[zs]) && b0 - zs < maxGradual && stats[zs - 1].MeanY() > stats[zs].MeanY() + o.fadeRampLevels) --zs;
             while (ze + 1 < nl && ze - b1 < maxGradual && stats[ze + 1].MeanY() > stats[ze].MeanY() + o.fadeRampLevels) ++ze;
             c.zoneStart = static_cast<size_t>(zs);
             c.zoneEnd = static_cast<size_t>(ze);

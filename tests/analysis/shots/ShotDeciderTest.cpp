@@ -246,6 +246,29 @@ TEST(ShotDecider, CutInsideABlackRunIsReportedOnce) {
     ExpectCovering(r, clip);
 }
 
+// A hard cut from a brighter shot into one that fades out at once: the
+// fade's ramp starts at the cut and does not swallow it.
+TEST(ShotDecider, CutIntoAShotFadingOutIsKept) {
+    const Scene bright = [](double x, double y, double t) {
+        Yuv p = Blobs(1)(x, y, t);
+        p.y += 40;
+        return p;
+    };
+    for (double fade : {0.5, 1.0, 2.0}) {
+        Clip clip;
+        clip.Add({bright}, Frames(2.0));
+        clip.Gain(Blobs(2), 1.0, 0.0, Frames(fade));
+        clip.Add({Black()}, Frames(0.5));
+        clip.Add({Blobs(3)}, Frames(2.0));
+        const ShotResult r = Decide(clip);
+        ASSERT_EQ(r.cuts.size(), 2u) << fade;
+        EXPECT_EQ(r.cuts[0].kind, CutKind::Hard) << fade;
+        EXPECT_NEAR(ToSeconds(r.cuts[0].time), 2.0, 1e-6) << fade;
+        EXPECT_EQ(r.cuts[1].kind, CutKind::Fade) << fade;
+        ExpectCovering(r, clip);
+    }
+}
+
 // A dim run the stage itself does not call dark is one when the component's
 // black scene list says so: one cut instead of two.
 TEST(ShotDecider, BlackScenesOfTheComponentJoinTheCutsAroundThem) {
