@@ -99,8 +99,8 @@ struct ShotOptions {
     double gradualStillSeconds = 0.4;  // at most maxGradualSeconds
     // The variance of the moving side departs from its mean by at most
     // gradualSideSwing of the larger side's (a fast pan over a detailed
-    // picture swings it by 40 %).
-    double gradualSideSwing = 0.45;
+    // picture swings it by 40 %, over bars entering and leaving by more).
+    double gradualSideSwing = 0.6;
     // The patterns of the two ends are unrelated: their correlation is at
     // most gradualUnrelated either way.
     double gradualUnrelated = 0.3;
