@@ -255,12 +255,13 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
 
     std::vector<Candidate> candidates;
 
-    // The hard cuts the feed found, at their ratio: a fade's ramp does not
-    // reach across one (a cut into a shot that fades out at once).
+    // A hard cut of the feed needs its ratio, less at a scene change of the
+    // component. A fade's ramp does not reach back across one (a cut into a
+    // shot that fades out at once).
+    auto hardNeed = [&](size_t frame) { return hinted[frame] ? o.hintedCutActivityRatio : o.cutActivityRatio; };
     std::vector<char> hardCut(n, 0);
     for (const CutCandidate& f : features.candidates) {
-        if (f.kind == CutKind::Hard && f.frame < n && f.strength >= (hinted[f.frame] ? o.hintedCutActivityRatio : o.cutActivityRatio))
-            hardCut[f.frame] = 1;
+        if (f.kind == CutKind::Hard && f.frame < n && f.strength >= hardNeed(f.frame)) hardCut[f.frame] = 1;
     }
 
     // Fades: runs of dark pictures inside the recording.
@@ -304,9 +305,8 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
     }
 
 
-    // The feed's candidates: a hard cut needs its ratio, less at a scene
-    // change of the component; a mixture that meets the black scenes of the
-    // component is a fade's.
+    // The feed's candidates: a hard cut at its ratio; a mixture that meets
+    // the black scenes of the component is a fade's.
     for (const CutCandidate& f : features.candidates) {
         if (f.frame >= n || f.zoneEnd >= n) continue;
         Candidate c;
@@ -315,7 +315,7 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         c.zoneStart = f.zoneStart;
         c.zoneEnd = f.zoneEnd;
         if (f.kind == CutKind::Hard) {
-            const double need = hinted[f.frame] ? o.hintedCutActivityRatio : o.cutActivityRatio;
+            const double need = hardNeed(f.frame);
             if (f.strength < need) continue;
             c.confidence = ConfidenceFromRatio(f.strength / need);
             c.rank = 2;
@@ -335,14 +335,13 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
     // stronger first; none in a kept one's zone or within minShotSeconds of
     // its cut.
     // Of the windows on one dissolve, the widest holds all of it.
-    const auto order = [](const Candidate& a, const Candidate& b) {
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         if (a.rank != b.rank) return a.rank < b.rank;
         if ((a.rank == 1 || a.rank == 3) && a.zoneEnd - a.zoneStart != b.zoneEnd - b.zoneStart)
             return a.zoneEnd - a.zoneStart > b.zoneEnd - b.zoneStart;
         if (a.confidence != b.confidence) return a.confidence > b.confidence;
         return a.frame < b.frame;
-    };
-    std::sort(candidates.begin(), candidates.end(), order);
+    });
     const long gap = frames(o.minShotSeconds);
     std::vector<Candidate> kept;
     for (const Candidate& c : candidates) {
