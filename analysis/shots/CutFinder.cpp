@@ -458,8 +458,8 @@ public:
 
 private:
     double Distance(long a, long b) const { return CoarseDistance(coarse_[a], coarse_[b], o_.chromaWeight); }
-    // What Moved finds besides the change: the change measured loosely,
-    // and the best shift by whole cells.
+    // What Moved finds besides the change: the change measured loosely
+    // and unshifted, and the best shift by whole cells.
     struct Step {
         double loose = 0;
         double plain = 0;  // unshifted
@@ -491,10 +491,9 @@ private:
     double Activity(const std::vector<double>& values, long i, long window, double floor,
                     std::vector<double>& around) const;
     bool IsFlash(long i) const;
-    // The change at picture i against the activity about it, both measured
-    // loosely (LooseRatio) or both unshifted (PlainRatio), as Moved found.
-    double LooseRatio(long i) const;
-    double PlainRatio(long i) const;
+    // values[i] (a change from the picture before) against the activity of
+    // the same measure about it (Activity, around its scratch).
+    double Ratio(const std::vector<double>& values, long i, double floor, std::vector<double>& around) const;
     // The strength of a hard cut at picture i (0 below need, for a flash or
     // a change of a strip).
     double CutStrength(long i, double need) const;
@@ -1034,14 +1033,8 @@ double Window::Activity(const std::vector<double>& values, long i, long window, 
     return level;
 }
 
-double Window::LooseRatio(long i) const {
-    std::vector<double> around;
-    return looseChange_[i] / Activity(looseChange_, i, spans_.activity, o_.activityFloorLevels, around);
-}
-
-double Window::PlainRatio(long i) const {
-    std::vector<double> around;
-    return plainChange_[i] / Activity(plainChange_, i, spans_.activity, o_.activityFloorLevels, around);
+double Window::Ratio(const std::vector<double>& values, long i, double floor, std::vector<double>& around) const {
+    return values[i] / Activity(values, i, spans_.activity, floor, around);
 }
 
 // The change at picture i is a flash: a lift (or drop) of the levels after
@@ -1078,18 +1071,17 @@ double Window::CutStrength(long i, double need) const {
     const double s = change_[i];
     if (s < o_.minCutLevels) return 0.0;
     if (s < change_[i - 1] || (i + 1 < nl_ && s < change_[i + 1])) return 0.0;
+    const double floor = o_.activityFloorLevels;
     std::vector<double> around;
-    double ratio = s / Activity(change_, i, spans_.activity, o_.activityFloorLevels, around);
+    double ratio = Ratio(change_, i, floor, around);
     // colour edges moving by less than a cell (a pan turning, a slow
     // pan over graphics) make a change that the loose measure of the
     // pictures about it does not single out
-    if (ratio >= need) ratio = std::min(ratio, LooseRatio(i));
-    const double colourRatio = colourChange_[i] >= o_.minCutHistogram
-                                   ? colourChange_[i] / Activity(colourChange_, i, spans_.activity, 0.02, around)
-                                   : 0.0;
+    if (ratio >= need) ratio = std::min(ratio, Ratio(looseChange_, i, floor, around));
+    const double colourRatio = colourChange_[i] >= o_.minCutHistogram ? Ratio(colourChange_, i, 0.02, around) : 0.0;
     const double best = std::max(ratio, colourRatio);
     if (best < need) return 0.0;
-    if (PlainRatio(i) < o_.cutPlainRatio) return 0.0;
+    if (Ratio(plainChange_, i, floor, around) < o_.cutPlainRatio) return 0.0;
     if (IsFlash(i)) return 0.0;
     // a new shot changes the whole picture, not a strip at its edge
     if (Concentration(thumbs_[i - 1], thumbs_[i], shift_[i][0], shift_[i][1]) > o_.cutConcentration) return 0.0;

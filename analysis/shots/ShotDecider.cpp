@@ -34,6 +34,9 @@ struct Candidate {
     int rank = 0;  // which test found it: dark runs 0, mixtures 1, changes 2, levels and spread 3
 };
 
+// The two transitions touch pictures in common.
+bool ZonesMeet(const Candidate& a, const Candidate& b) { return a.zoneStart < b.zoneEnd && a.zoneEnd > b.zoneStart; }
+
 // Key picture of a shot for the returning-shot comparison.
 struct Key {
     float y[kCoarse];  // contrast-normalised luma (zero mean, unit spread)
@@ -347,7 +350,7 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
     for (const Candidate& c : candidates) {
         bool clash = false;
         for (const Candidate& k : kept) {
-            if ((c.zoneStart < k.zoneEnd && c.zoneEnd > k.zoneStart) || std::labs(long(c.frame) - long(k.frame)) < gap ||
+            if (ZonesMeet(c, k) || std::labs(long(c.frame) - long(k.frame)) < gap ||
                 (c.rank == 3 && k.frame > c.windowStart && k.frame < c.windowEnd) ||
                 (k.rank == 1 && c.rank == 2 && c.frame > k.windowStart && c.frame < k.windowEnd)) {
                 clash = true;
@@ -363,14 +366,12 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
     const auto spread = std::find_if(candidates.begin(), candidates.end(), [](const Candidate& c) { return c.rank == 3; });
     for (Candidate& c : kept) {
         if (c.rank != 1) continue;
-        const auto rival = std::find_if(spread, candidates.end(), [&](const Candidate& r) {
-            return r.zoneStart < c.zoneEnd && r.zoneEnd > c.zoneStart;  // the widest first
-        });
+        // the widest first
+        const auto rival = std::find_if(spread, candidates.end(), [&](const Candidate& r) { return ZonesMeet(r, c); });
         if (rival == candidates.end() || rival->zoneEnd - rival->zoneStart <= c.zoneEnd - c.zoneStart) continue;
         if (c.windowStart < rival->frame && c.windowEnd > rival->frame) continue;
         const bool free = std::none_of(kept.begin(), kept.end(), [&](const Candidate& k) {
-            return &k != &c && ((rival->zoneStart < k.zoneEnd && rival->zoneEnd > k.zoneStart) ||
-                                std::labs(long(rival->frame) - long(k.frame)) < gap);
+            return &k != &c && (ZonesMeet(*rival, k) || std::labs(long(rival->frame) - long(k.frame)) < gap);
         });
         if (!free) continue;
         c.frame = rival->frame;
