@@ -359,24 +359,27 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         }
         if (!clash && c.frame > 0 && c.frame < n) kept.push_back(c);
     }
-    // A kept line window wholly on one side of the middle of a wider mixture
-    // that the spread tests found on the same pictures holds one end of that
-    // transition: its cut moves to the wider one's middle, unless that meets
-    // another kept cut.
-    const auto spread = std::find_if(candidates.begin(), candidates.end(), [](const Candidate& c) { return c.rank == 3; });
+    // A dissolve's place: every mixture window on its pictures (and on no
+    // other kept cut's) estimates its middle; their mean, weighted by their
+    // confidence, stands for all of them. Windows at several scales and
+    // places err on both sides where one alone may hold one end only.
+    auto mixture = [](const Candidate& c) { return c.rank == 1 || c.rank == 3; };
     for (Candidate& c : kept) {
-        if (c.rank != 1) continue;
-        // the widest first
-        const auto rival = std::find_if(spread, candidates.end(), [&](const Candidate& r) { return ZonesMeet(r, c); });
-        if (rival == candidates.end() || rival->zoneEnd - rival->zoneStart <= c.zoneEnd - c.zoneStart) continue;
-        if (c.windowStart < rival->frame && c.windowEnd > rival->frame) continue;
+        if (!mixture(c)) continue;
+        double weight = 0, sum = 0;
+        for (const Candidate& r : candidates) {
+            if (!mixture(r) || !ZonesMeet(r, c)) continue;
+            if (std::any_of(kept.begin(), kept.end(), [&](const Candidate& k) { return &k != &c && ZonesMeet(r, k); }))
+                continue;
+            weight += r.confidence;
+            sum += r.confidence * double(r.frame);
+        }
+        if (weight <= 0) continue;
+        const long middle = std::lround(sum / weight);
         const bool free = std::none_of(kept.begin(), kept.end(), [&](const Candidate& k) {
-            return &k != &c && (ZonesMeet(*rival, k) || std::labs(long(rival->frame) - long(k.frame)) < gap);
+            return &k != &c && std::labs(middle - long(k.frame)) < gap;
         });
-        if (!free) continue;
-        c.frame = rival->frame;
-        c.zoneStart = rival->zoneStart;
-        c.zoneEnd = rival->zoneEnd;
+        if (free && middle > 0 && middle < nl) c.frame = size_t(middle);
     }
     std::sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) { return a.frame < b.frame; });
 

@@ -349,26 +349,34 @@ CutCandidate Mixture(size_t frame, size_t zoneStart, size_t zoneEnd, size_t wind
     return c;
 }
 
-// A line window that holds only the tail of a mixture the spread tests saw
-// whole puts its cut at the middle of the whole; one across that middle
-// keeps its own.
-TEST(ShotDecider, LineWindowOnOneEndOfAWiderMixtureTakesItsMiddle) {
+// Every mixture window on a dissolve's pictures votes for its middle by its
+// confidence: a window that holds only one end of the mixture pulls the cut
+// no further than its weight, and one window alone keeps its place.
+TEST(ShotDecider, DissolveLiesAtTheWeightedMiddleOfItsWindows) {
+    auto with = [](CutCandidate c, double strength) {
+        c.strength = strength;
+        return c;
+    };
     const CutCandidate whole = Mixture(100, 86, 113, 83, 122, true);
+    const CutCandidate tail = Mixture(111, 106, 115, 105, 115, false);
     struct Case {
-        CutCandidate line;
+        const char* name;
+        std::vector<CutCandidate> windows;
         size_t cut;
     } cases[] = {
-        {Mixture(111, 106, 115, 105, 115, false), 100},  // the tail
-        {Mixture(89, 84, 94, 84, 95, false), 100},       // the head
-        {Mixture(102, 92, 110, 88, 115, false), 102},    // across the middle
-        {Mixture(111, 80, 116, 104, 116, false), 111},   // wider than the spread one
+        {"whole alone", {whole}, 100},
+        {"tail alone", {tail}, 111},
+        {"whole and tail", {whole, tail}, 106},  // 105.5 rounded
+        {"stronger whole", {with(whole, 0.9), with(tail, 0.6)}, 104},
+        {"three windows", {with(whole, 0.9), with(tail, 0.6), with(Mixture(98, 88, 108, 85, 112, true), 0.9)}, 102},
     };
     for (const Case& c : cases) {
-        const ShotFeatures features = WithCandidates(250, {whole, c.line});
+        SCOPED_TRACE(c.name);
+        const ShotFeatures features = WithCandidates(250, c.windows);
         const ShotResult r = ShotDecider().Decide(features);
-        ASSERT_EQ(r.cuts.size(), 1u) << c.line.frame;
+        ASSERT_EQ(r.cuts.size(), 1u);
         EXPECT_EQ(r.cuts[0].kind, CutKind::Dissolve);
-        EXPECT_EQ(r.cuts[0].time, features.starts[c.cut]) << c.line.frame;
+        EXPECT_EQ(r.cuts[0].time, features.starts[c.cut]);
         ASSERT_EQ(r.shots.size(), 2u);
         EXPECT_EQ(r.shots[1].start, features.starts[c.cut]);
     }
