@@ -467,6 +467,10 @@ private:
     };
     double Moved(long a, long b, Step* step = nullptr) const;
 
+    // The pictures each side of the window s..e reads: m, or where the
+    // recording ends sooner all there is of its shot, at least need. False
+    // when there are fewer.
+    bool SidesOf(long s, long e, long m, long need, long* before, long* after) const;
     bool LineMixture(long c, long w, CutCandidate& found) const;
     bool SpreadMixture(long c, long w, Share how, CutCandidate& found) const;
     bool VarianceMixture(long c, long w, CutCandidate& found) const;
@@ -647,6 +651,12 @@ CutCandidate Window::Dissolve(long first, long last, long zoneStart, long zoneEn
     return c;
 }
 
+bool Window::SidesOf(long s, long e, long m, long need, long* before, long* after) const {
+    *before = std::min(m, s);
+    *after = std::min(m, nl_ - 1 - e);
+    return *before >= need && *after >= need;
+}
+
 // The window c - w..c + w is a dissolve when its sides are steady and every
 // picture lies on the line from its first to its last, rising.
 bool Window::LineMixture(long c, long w, CutCandidate& found) const {
@@ -654,11 +664,13 @@ bool Window::LineMixture(long c, long w, CutCandidate& found) const {
     const Coarse& b = coarse_[c + w];
     const double d = Distance(c - w, c + w);
     if (d < o_.minGradualLevels) return false;
-    // Steady change (motion) changes as much just outside the window.
+    // Steady change (motion) changes as much just outside the window, over
+    // as long (a shorter side at an end of the recording counts at that rate).
     const long m = std::max(2L, w);
-    if (c - w - m < 0 || c + w + m >= nl_) return false;
-    const double before = Steady(c - w - m, c - w) / d;
-    const double after = Steady(c + w, c + w + m) / d;
+    long mb, ma;
+    if (!SidesOf(c - w, c + w, m, 2, &mb, &ma)) return false;
+    const double before = Steady(c - w - mb, c - w) * double(m) / double(mb) / d;
+    const double after = Steady(c + w, c + w + ma) * double(m) / double(ma) / d;
     if (std::max(before, after) > o_.gradualStability) return false;
     double norm = 0;
     for (int k = 0; k < kCoarse; ++k) {
@@ -846,12 +858,14 @@ void Window::SpreadMixtures(const std::vector<long>& scales, long from, long to,
 
 bool Window::SpreadMixture(long c, long w, Share how, CutCandidate& found) const {
     // a still side holds still for gradualStillSeconds at least
-    const long s = c - w, e = c + w, m = std::max(how == Share::Levels ? 2L : spans_.stillSide, w);
-    if (s - m < 0 || e + m >= nl_) return false;
+    const long need = how == Share::Levels ? 2L : spans_.stillSide;
+    const long s = c - w, e = c + w;
+    long mb, ma;
+    if (!SidesOf(s, e, std::max(need, w), need, &mb, &ma)) return false;
     const Moments& a = moments_[s];
     const Moments& b = moments_[e];
     // the cheap tests first: the levels and variances of the sides
-    const Side before = SideOf(s - m, s, s), after = SideOf(e, e + m, e);
+    const Side before = SideOf(s - mb, s, s), after = SideOf(e, e + ma, e);
     double va = a.variance, vb = b.variance;
     if (how == Share::FirstPattern) vb = after.variance;  // the first shot still, the second may move
     if (how == Share::SecondPattern) va = before.variance;
@@ -874,9 +888,9 @@ bool Window::SpreadMixture(long c, long w, Share how, CutCandidate& found) const
     const double d = Distance(s, e);
     if (d < o_.minGradualLevels) return false;
     // a side is one shot, still or steady: another shot after a cut is none
-    if (CutAmong(s - m + 1, e + m)) return false;
-    if (how == Share::FirstPattern && !Still(s - m, s, s, o_.gradualStability * d)) return false;
-    if (how == Share::SecondPattern && !Still(e, e + m, e, o_.gradualStability * d)) return false;
+    if (CutAmong(s - mb + 1, e + ma)) return false;
+    if (how == Share::FirstPattern && !Still(s - mb, s, s, o_.gradualStability * d)) return false;
+    if (how == Share::SecondPattern && !Still(e, e + ma, e, o_.gradualStability * d)) return false;
     // the model holds for unrelated pictures only
     if (std::fabs(Covariance(s, e)) > o_.gradualUnrelated * std::sqrt(a.variance * b.variance)) return false;
     double norm = 0;
@@ -932,9 +946,10 @@ bool Window::SpreadMixture(long c, long w, Share how, CutCandidate& found) const
 // half (the middle of the mixture), and the mean levels it leaves to the
 // stronger shot must lie within those it shows alone.
 bool Window::VarianceMixture(long c, long w, CutCandidate& found) const {
-    const long s = c - w, e = c + w, m = std::max(2L, w);
-    if (s - m < 0 || e + m >= nl_) return false;
-    const Side before = SideOf(s - m, s, s), after = SideOf(e, e + m, e);
+    const long s = c - w, e = c + w;
+    long mb, ma;
+    if (!SidesOf(s, e, std::max(2L, w), 2, &mb, &ma)) return false;
+    const Side before = SideOf(s - mb, s, s), after = SideOf(e, e + ma, e);
     const bool secondStronger = after.variance >= before.variance;
     const double vs = std::max(before.variance, after.variance), vw = std::min(before.variance, after.variance);
     if (!(vs >= o_.gradualDominance * vw)) return false;
@@ -946,7 +961,7 @@ bool Window::VarianceMixture(long c, long w, CutCandidate& found) const {
     const Moments& b = moments_[e];
     if (std::fabs(Covariance(s, e)) > o_.gradualUnrelated * std::sqrt(a.variance * b.variance)) return false;
     // the levels of the stronger shot alone
-    const long strongFrom = secondStronger ? e : s - m, strongTo = secondStronger ? e + m : s;
+    const long strongFrom = secondStronger ? e : s - mb, strongTo = secondStronger ? e + ma : s;
     double low[3], high[3];
     for (int k = 0; k < 3; ++k) {
         low[k] = 1e9;

@@ -326,6 +326,28 @@ TEST(ShotDecider, DissolveBesideAFastPanIsFound) {
     }
 }
 
+// A dissolve that starts or ends soon after the start or before the end of
+// the recording: its first or last shot shows alone for less than half the
+// mixture, which is all there is to read of that side.
+TEST(ShotDecider, DissolveNearAnEndOfTheRecordingIsFound) {
+    const Scene pan = Waves(1, 250.0);
+    const std::pair<const char*, Scene> seconds[] = {{"still", Blobs(2)}, {"pan", pan}};
+    for (const auto& [name, second] : seconds) {
+        for (bool atStart : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (atStart ? " at the start" : " at the end"));
+            const double before = atStart ? 0.5 : 2.0, after = atStart ? 2.0 : 0.5;
+            Clip clip;
+            clip.Add({Blobs(1)}, Frames(before));
+            clip.Mix(Blobs(1), second, Frames(1.6));
+            clip.Add({second}, Frames(after));
+            const ShotResult r = Decide(clip);
+            ASSERT_EQ(r.cuts.size(), 1u);
+            EXPECT_EQ(r.cuts[0].kind, CutKind::Dissolve);
+            EXPECT_NEAR(ToSeconds(r.cuts[0].time), before + 0.8, 0.12);
+        }
+    }
+}
+
 // Features of a clip of steady grey pictures carrying the given candidates.
 ShotFeatures WithCandidates(size_t pictures, const std::vector<CutCandidate>& candidates) {
     ShotFeatures f;
