@@ -442,27 +442,41 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         };
         return std::max(best, std::max(share(rowBest), share(colBest)));
     };
-    // Share of the keys of shot a that match a key of shot b.
-    auto keyShare = [&](size_t a, size_t b) {
-        size_t matched = 0;
+    // Which keys of shot a match a key of shot b, and their share.
+    auto keyMatches = [&](size_t a, size_t b) {
+        std::vector<char> matches;
         for (const Key& ka : keys[a]) {
-            for (const Key& kb : keys[b]) {
-                if (lowerBound(ka, kb) > 1.0) continue;
-                if (KeyDistance(ka, kb, o, false) <= 1.0 || KeyDistance(ka, kb, o, true) <= 1.0) {
-                    ++matched;
-                    break;
-                }
-            }
+            matches.push_back(std::any_of(keys[b].begin(), keys[b].end(), [&](const Key& kb) {
+                return lowerBound(ka, kb) <= 1.0 &&
+                       (KeyDistance(ka, kb, o, false) <= 1.0 || KeyDistance(ka, kb, o, true) <= 1.0);
+            }));
         }
-        return keys[a].empty() ? 0.0 : double(matched) / double(keys[a].size());
+        return matches;
+    };
+    auto keyShare = [&](size_t a, size_t b) {
+        const std::vector<char> matches = keyMatches(a, b);
+        return matches.empty() ? 0.0 : double(std::count(matches.begin(), matches.end(), 1)) / double(matches.size());
+    };
+    // A first shot that holds two set-ups (across a transition not found)
+    // shows the set-up of a shot that matches it over one end of its keys
+    // only: at least two keys at one end match, at least two at the other
+    // do not, and too few to stand for the same set-up.
+    auto holdsTwoSetUps = [&](size_t first, size_t member) {
+        const std::vector<char> m = keyMatches(first, member);
+        const long matched = std::count(m.begin(), m.end(), 1), missed = long(m.size()) - matched;
+        long changes = 0;
+        for (size_t i = 1; i < m.size(); ++i) changes += m[i] != m[i - 1];
+        return changes == 1 && matched >= 2 && missed >= 2 && double(matched) < o.sameShotMemberShare * double(m.size());
     };
     // Each id is compared through its first shot and its latest four. A
     // shot that matches with too few of its keys (it may hold a set-up
     // more, across a transition not found) takes the id but does not
-    // stand for it.
+    // stand for it; nor does a first shot found to hold two set-ups when
+    // the first shot to stand beside it matches one of them only.
     constexpr size_t kLatestMembers = 4;
     std::vector<int> ids(shotCount, 0);
     std::vector<std::vector<size_t>> members(1, std::vector<size_t>{0});
+    std::vector<char> firstStands(1, 1);
     for (size_t s = 1; s < shotCount; ++s) {
         // a match is within every tolerance (distance at most 1);
         // shotDistance returns its bound when no pair is below it
@@ -472,7 +486,7 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         for (size_t id = 0; id < members.size(); ++id) {
             const std::vector<size_t>& m = members[id];
             for (size_t k = 0; k < m.size(); ++k) {
-                if (k != 0 && k + kLatestMembers < m.size()) continue;
+                if (k == 0 ? !firstStands[id] : k + kLatestMembers < m.size()) continue;
                 const double d = shotDistance(s, m[k], best);
                 if (d < best) {
                     best = d;
@@ -485,8 +499,10 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
             match = int(members.size());
             members.emplace_back();
             members[match].push_back(s);
+            firstStands.push_back(1);
         } else if (keyShare(s, matchedShot) >= o.sameShotMemberShare) {
             members[match].push_back(s);
+            if (members[match].size() == 2 && holdsTwoSetUps(matchedShot, s)) firstStands[match] = 0;
         }
         ids[s] = match;
     }

@@ -637,26 +637,44 @@ TEST(ShotDecider, ShareOfMatchingKeysKeepsAMergedShotApart) {
 
 // A shot that holds two set-ups (a mixture too slow to be a cut) takes the
 // id of the first; a later shot of the second set-up does not join that id
-// through it.
+// through it. When that shot is the first of its id, the first later shot
+// that matches one end of it only shows which set-up the id is.
 TEST(ShotDecider, MergedShotDoesNotCarryItsIdToItsSecondSetUp) {
-    Clip clip;
-    clip.Add({Blobs(1)}, Frames(2.0));
-    clip.Add({Blobs(3)}, Frames(2.0));
-    clip.Add({Blobs(1)}, Frames(1.0));
-    clip.Mix(Blobs(1), Blobs(2), Frames(5.0));
-    clip.Add({Blobs(2)}, Frames(4.0));
-    clip.Add({Blobs(3)}, Frames(2.0));
-    clip.Add({Blobs(2)}, Frames(2.0));
-    const ShotFeatures features = clip.Feed();
-    ShotOptions chained;
-    chained.sameShotMemberShare = 0.0;
-    const ShotResult r = ShotDecider().Decide(features);
-    const ShotResult c = ShotDecider(chained).Decide(features);
-    std::vector<int> ids, chainedIds;
-    for (const Shot& s : r.shots) ids.push_back(s.id);
-    for (const Shot& s : c.shots) chainedIds.push_back(s.id);
-    EXPECT_EQ(ids, (std::vector<int>{0, 1, 0, 1, 2}));
-    EXPECT_EQ(chainedIds, (std::vector<int>{0, 1, 0, 1, 0}));
+    struct Case {
+        const char* name;
+        bool mergedFirst;
+        std::vector<int> ids, chainedIds;
+    } cases[] = {
+        {"merged later", false, {0, 1, 0, 1, 2}, {0, 1, 0, 1, 0}},
+        {"merged first", true, {0, 1, 0, 1, 2}, {0, 1, 0, 1, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Clip clip;
+        if (!k.mergedFirst) {
+            clip.Add({Blobs(1)}, Frames(2.0));
+            clip.Add({Blobs(3)}, Frames(2.0));
+        }
+        clip.Add({Blobs(1)}, Frames(k.mergedFirst ? 2.0 : 1.0));
+        clip.Mix(Blobs(1), Blobs(2), Frames(5.0));
+        clip.Add({Blobs(2)}, Frames(4.0));
+        clip.Add({Blobs(3)}, Frames(2.0));
+        if (k.mergedFirst) {
+            clip.Add({Blobs(1)}, Frames(2.0));
+            clip.Add({Blobs(3)}, Frames(2.0));
+        }
+        clip.Add({Blobs(2)}, Frames(2.0));
+        const ShotFeatures features = clip.Feed();
+        ShotOptions chained;
+        chained.sameShotMemberShare = 0.0;
+        const ShotResult r = ShotDecider().Decide(features);
+        const ShotResult c = ShotDecider(chained).Decide(features);
+        std::vector<int> ids, chainedIds;
+        for (const Shot& s : r.shots) ids.push_back(s.id);
+        for (const Shot& s : c.shots) chainedIds.push_back(s.id);
+        EXPECT_EQ(ids, k.ids);
+        EXPECT_EQ(chainedIds, k.chainedIds);
+    }
 }
 
 // The same layout in other colours is another set-up.
