@@ -106,7 +106,8 @@ double KeyDistance(const Key& a, const Key& b, const ShotOptions& o, bool search
 }
 
 // Up to count of the feed's key pictures spread over [lo, hi]; else the
-// one nearest the middle of the shot [first, last], else the nearest one.
+// one of the shot [first, last] nearest its middle; else none (a picture of
+// another shot would give this one its id).
 std::vector<const KeyPicture*> KeysOf(const std::vector<KeyPicture>& all, size_t first, size_t last, size_t lo,
                                       size_t hi, int count) {
     std::vector<const KeyPicture*> out;
@@ -122,14 +123,18 @@ std::vector<const KeyPicture*> KeysOf(const std::vector<KeyPicture>& all, size_t
         }
         return out;
     }
-    if (all.empty()) return out;
     const size_t middle = (first + last) / 2;
     const auto after = std::lower_bound(all.begin(), all.end(), middle, byFrame);
-    const KeyPicture* nearest = after == all.end() ? &all.back() : &*after;
-    if (after != all.begin() && (after == all.end() || middle - (after - 1)->frame < after->frame - middle)) {
-        nearest = &*(after - 1);
-    }
-    out.push_back(nearest);
+    const KeyPicture* nearest = nullptr;
+    auto consider = [&](const KeyPicture& k) {
+        const size_t off = k.frame > middle ? k.frame - middle : middle - k.frame;
+        if (k.frame >= first && k.frame <= last &&
+            (!nearest || off < (nearest->frame > middle ? nearest->frame - middle : middle - nearest->frame)))
+            nearest = &k;
+    };
+    if (after != all.end()) consider(*after);
+    if (after != all.begin()) consider(*(after - 1));
+    if (nearest) out.push_back(nearest);
     return out;
 }
 

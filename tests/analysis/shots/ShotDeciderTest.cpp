@@ -677,6 +677,35 @@ TEST(ShotDecider, MergedShotDoesNotCarryItsIdToItsSecondSetUp) {
     }
 }
 
+// A shot left without key pictures of its own (transitions on both sides
+// cover it) has nothing to compare: it takes a new id, not that of the
+// picture of a neighbour nearest to it.
+TEST(ShotDecider, ShotWithoutKeyPicturesTakesNoNeighboursId) {
+    std::vector<CutCandidate> cuts;
+    for (size_t frame : {100, 130}) {
+        CutCandidate c;
+        c.frame = c.zoneStart = c.zoneEnd = frame;
+        c.strength = 10.0;
+        cuts.push_back(c);
+    }
+    ShotFeatures features = WithCandidates(250, cuts);
+    for (size_t frame : {20, 40, 60, 80, 150, 170, 190}) {
+        KeyPicture k;
+        k.frame = frame;
+        for (int i = 0; i < KeyPicture::kBlocks; ++i) {
+            k.y[i] = uint8_t(40 + (i * 37) % 150);
+            k.u[i] = 110;
+            k.v[i] = 140;
+        }
+        features.keys.push_back(k);
+    }
+    const ShotResult r = ShotDecider().Decide(features);
+    ASSERT_EQ(r.shots.size(), 3u);
+    EXPECT_EQ(r.shots[0].id, 0);
+    EXPECT_EQ(r.shots[1].id, 1);
+    EXPECT_EQ(r.shots[2].id, 0);
+}
+
 // The same layout in other colours is another set-up.
 TEST(ShotDecider, SimilarColourOrLayoutAloneIsNoReturn) {
     const Scene a = Blobs(1);
