@@ -43,6 +43,7 @@ struct Key {
     float u[kCoarse];
     float v[kCoarse];
     float meanY = 0, meanU = 0, meanV = 0;
+    float spread = 0;  // of the luma blocks
     bool flat = false;
 };
 
@@ -58,6 +59,7 @@ Key MakeKey(const KeyPicture& c, double flatSpread) {
     const double mean = sum / kCoarse;
     const double spread = std::sqrt(std::max(0.0, squares / kCoarse - mean * mean));
     k.meanY = float(mean);
+    k.spread = float(spread);
     k.flat = spread < flatSpread;
     const double scale = k.flat ? 0.0 : 1.0 / spread;
     for (int i = 0; i < kCoarse; ++i) k.y[i] = float((c.y[i] - mean) * scale);
@@ -88,7 +90,10 @@ double KeyDistance(const Key& a, const Key& b, const ShotOptions& o, bool search
     colour /= 2.0 * kCoarse;
     const double rest = std::max(colour / o.sameShotColourLevels, std::fabs(a.meanY - b.meanY) / o.sameShotBrightnessLevels);
     if (a.flat || b.flat) {
-        if (a.flat != b.flat) return std::max(rest, 2.0);
+        // Beside a flat picture, one of little contrast (under twice the
+        // flat spread) is told by its levels too: the spread of a faint
+        // gradient that drifts crosses the line between them.
+        if (a.flat != b.flat && std::max(a.spread, b.spread) >= 2.0 * o.flatSpreadLevels) return std::max(rest, 2.0);
         const double level = std::max({std::fabs(a.meanY - b.meanY), std::fabs(a.meanU - b.meanU), std::fabs(a.meanV - b.meanV)});
         return std::max(rest, level / o.sameShotFlatLevels);
     }

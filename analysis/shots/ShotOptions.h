@@ -135,7 +135,8 @@ struct ShotOptions {
     // block chroma difference within sameShotColourLevels and the mean luma
     // within sameShotBrightnessLevels. The closest matching shot gives its
     // id. Pictures with a luma spread under flatSpreadLevels have no layout
-    // and match on colour and brightness alone.
+    // and match on colour and brightness alone, also with a picture of
+    // under twice that spread.
     int keyFrames = 8;
     double sameShotLayout = 0.3;
     double sameShotShift = 0.2;

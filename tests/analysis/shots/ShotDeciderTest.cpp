@@ -726,16 +726,26 @@ TEST(ShotDecider, SimilarColourOrLayoutAloneIsNoReturn) {
 // colour, and another flat colour a few levels away is another set-up.
 TEST(ShotDecider, FlatShotsReturnOnTheirColourAlone) {
     const auto flat = [](Yuv c) { return Scene([c](double, double, double) { return c; }); };
-    Clip clip;
-    clip.Add({flat({120, 123, 184})}, Frames(2.0));
-    clip.Add({Blobs(2)}, Frames(2.0));
-    clip.Add({flat({115, 118, 196})}, Frames(2.0));
-    clip.Add({Blobs(3)}, Frames(2.0));
-    clip.Add({flat({120, 123, 184})}, Frames(2.0));
-    const ShotResult r = Decide(clip);
-    std::vector<int> ids;
-    for (const Shot& s : r.shots) ids.push_back(s.id);
-    EXPECT_EQ(ids, (std::vector<int>{0, 1, 2, 3, 0}));
+    // The first colour again at the end, flat or ramping across the
+    // picture: by 16 levels (a block spread of about 4.5, above the flat
+    // one's 3) it is still the first set-up, by 70 it has a layout.
+    const auto ramp = [](double levels) {
+        return Scene([levels](double x, double, double) { return Yuv{120 + levels * (x / kWidth - 0.5), 123, 184}; });
+    };
+    const std::pair<double, int> ends[] = {{0.0, 0}, {16.0, 0}, {70.0, 4}};
+    for (const auto& [levels, id] : ends) {
+        SCOPED_TRACE(levels);
+        Clip clip;
+        clip.Add({flat({120, 123, 184})}, Frames(2.0));
+        clip.Add({Blobs(2)}, Frames(2.0));
+        clip.Add({flat({115, 118, 196})}, Frames(2.0));
+        clip.Add({Blobs(3)}, Frames(2.0));
+        clip.Add({ramp(levels)}, Frames(2.0));
+        const ShotResult r = Decide(clip);
+        std::vector<int> ids;
+        for (const Shot& s : r.shots) ids.push_back(s.id);
+        EXPECT_EQ(ids, (std::vector<int>{0, 1, 2, 3, id}));
+    }
 }
 
 }  // namespace
