@@ -943,8 +943,9 @@ bool Window::SpreadMixture(long c, long w, Share how, CutCandidate& found) const
 // share s of the stronger follows from the variance alone, s^2 v + (1 - s)^2 w
 // for variances v and w, where it is above the curve's low point
 // (2 w / (v + w)). There the share must rise in a straight line through one
-// half (the middle of the mixture), and the mean levels it leaves to the
-// stronger shot must lie within those it shows alone.
+// half (the middle of the mixture), and where the stronger shot makes up
+// half of it or more, the mean levels it leaves to that shot must lie
+// within those it shows alone.
 bool Window::VarianceMixture(long c, long w, CutCandidate& found) const {
     const long s = c - w, e = c + w;
     long mb, ma;
@@ -990,12 +991,17 @@ bool Window::VarianceMixture(long c, long w, CutCandidate& found) const {
         if (al < previous - o_.gradualMonotonySlack) return false;
         previous = std::max(previous, al);
         if (!fitted(sh)) continue;
-        double outside = 0;
-        for (int k = 0; k < 3; ++k) {
-            const double level = (moments_[t].mean[k] - (1 - sh) * weak.mean[k]) / sh;
-            outside += Weight(k) * std::max({0.0, level - high[k], low[k] - level});
+        // The levels left to the stronger shot, where it makes up half the
+        // mixture or more: below, they carry over twice the error of the
+        // picture's own levels.
+        if (sh >= 0.5) {
+            double outside = 0;
+            for (int k = 0; k < 3; ++k) {
+                const double level = (moments_[t].mean[k] - (1 - sh) * weak.mean[k]) / sh;
+                outside += Weight(k) * std::max({0.0, level - high[k], low[k] - level});
+            }
+            if (outside > o_.gradualMeanLevels) return false;
         }
-        if (outside > o_.gradualMeanLevels) return false;
         const double x = double(t - s);
         n += 1;
         st += x;

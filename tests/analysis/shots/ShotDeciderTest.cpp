@@ -326,6 +326,33 @@ TEST(ShotDecider, DissolveBesideAFastPanIsFound) {
     }
 }
 
+// A flat shot whose levels flicker (noise, compression) into fast-panning
+// bars and back: only the variance shows the mixture, and where the bars
+// make up a small share of it the levels left to them carry the flicker
+// many times over.
+TEST(ShotDecider, DissolveBetweenAFlickeringFlatShotAndAFastPanIsFound) {
+    const Scene flat = [](double, double, double t) {
+        return Yuv{100 + 4 * std::sin(37 * t), 150 + 3 * std::sin(23 * t), 100};
+    };
+    for (double speed : {200.0, 800.0}) {
+        for (double mix : {0.8, 1.8}) {
+            for (bool flatFirst : {true, false}) {
+                SCOPED_TRACE(std::to_string(int(speed)) + " px/s, " + std::to_string(int(10 * mix)) + " tenths of a second" +
+                             (flatFirst ? "" : ", bars first"));
+                const Scene bars = Bars(speed, 80);
+                Clip clip;
+                clip.Add({flatFirst ? flat : bars}, Frames(2.0));
+                clip.Mix(flatFirst ? flat : bars, flatFirst ? bars : flat, Frames(mix));
+                clip.Add({flatFirst ? bars : flat}, Frames(2.0));
+                const ShotResult r = Decide(clip);
+                ASSERT_EQ(r.cuts.size(), 1u);
+                EXPECT_EQ(r.cuts[0].kind, CutKind::Dissolve);
+                EXPECT_NEAR(ToSeconds(r.cuts[0].time), 2.0 + mix / 2, 0.15);
+            }
+        }
+    }
+}
+
 // A dissolve that starts or ends soon after the start or before the end of
 // the recording: its first or last shot shows alone for less than half the
 // mixture, which is all there is to read of that side.
