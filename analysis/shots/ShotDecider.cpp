@@ -129,14 +129,12 @@ std::vector<const KeyPicture*> KeysOf(const std::vector<KeyPicture>& all, size_t
         return out;
     }
     const size_t middle = (first + last) / 2;
-    const auto after = std::lower_bound(all.begin(), all.end(), middle, byFrame);
+    auto offset = [middle](const KeyPicture& k) { return k.frame > middle ? k.frame - middle : middle - k.frame; };
     const KeyPicture* nearest = nullptr;
     auto consider = [&](const KeyPicture& k) {
-        const size_t off = k.frame > middle ? k.frame - middle : middle - k.frame;
-        if (k.frame >= first && k.frame <= last &&
-            (!nearest || off < (nearest->frame > middle ? nearest->frame - middle : middle - nearest->frame)))
-            nearest = &k;
+        if (k.frame >= first && k.frame <= last && (!nearest || offset(k) < offset(*nearest))) nearest = &k;
     };
+    const auto after = std::lower_bound(all.begin(), all.end(), middle, byFrame);
     if (after != all.end()) consider(*after);
     if (after != all.begin()) consider(*(after - 1));
     if (nearest) out.push_back(nearest);
