@@ -346,9 +346,10 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
     // stronger first; none in a kept one's zone or within minShotSeconds of
     // its cut.
     // Of the windows on one dissolve, the widest holds all of it.
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    auto mixture = [](const Candidate& c) { return c.rank == 1 || c.rank == 3; };
+    std::sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
         if (a.rank != b.rank) return a.rank < b.rank;
-        if ((a.rank == 1 || a.rank == 3) && a.zoneEnd - a.zoneStart != b.zoneEnd - b.zoneStart)
+        if (mixture(a) && a.zoneEnd - a.zoneStart != b.zoneEnd - b.zoneStart)
             return a.zoneEnd - a.zoneStart > b.zoneEnd - b.zoneStart;
         if (a.confidence != b.confidence) return a.confidence > b.confidence;
         return a.frame < b.frame;
@@ -371,7 +372,6 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
     // other kept cut's) estimates its middle; their mean, weighted by their
     // confidence, stands for all of them. Windows at several scales and
     // places err on both sides where one alone may hold one end only.
-    auto mixture = [](const Candidate& c) { return c.rank == 1 || c.rank == 3; };
     for (Candidate& c : kept) {
         if (!mixture(c)) continue;
         double weight = 0, sum = 0;
