@@ -14,6 +14,10 @@ constexpr int kLw = PictureThumb::kLumaWidth;
 constexpr int kLh = PictureThumb::kLumaHeight;
 constexpr int kCw = PictureThumb::kChromaWidth;
 constexpr int kCh = PictureThumb::kChromaHeight;
+// A key picture moves when a shift of the picture before by up to
+// kMotionCells luma cells each way halves a change of kMovingLevels or more.
+constexpr int kMotionCells = 3;
+constexpr double kMovingLevels = 2.0;
 
 // The coarse picture of the gradual and returning-shot tests: luma 16 x 9
 // (2 x 2 blocks of the thumb) and both chroma planes 16 x 9.
@@ -1164,9 +1168,15 @@ PictureStats CutFinder::StatsOf(const PictureThumb& thumb) {
     return out;
 }
 
-KeyPicture CutFinder::KeyOf(const PictureThumb& thumb, size_t frame) {
+KeyPicture CutFinder::KeyOf(const PictureThumb& thumb, size_t frame, const PictureThumb* before) {
     KeyPicture k;
     k.frame = frame;
+    if (before) {
+        const double still = LumaShifted(*before, thumb, 0, 0);
+        int dx = 0, dy = 0;
+        const double shifted = BestShift(*before, thumb, kMotionCells, &dx, &dy);
+        k.moving = still >= kMovingLevels && (dx || dy) && shifted <= 0.5 * still;
+    }
     for (int by = 0; by < kCh; ++by) {
         for (int bx = 0; bx < kCw; ++bx) {
             const int i = 2 * by * kLw + 2 * bx;

@@ -42,7 +42,8 @@ public:
               std::vector<CutCandidate>& out) const;
 
     static PictureStats StatsOf(const PictureThumb& thumb);
-    static KeyPicture KeyOf(const PictureThumb& thumb, size_t frame);
+    // before: the picture before it, if there is one.
+    static KeyPicture KeyOf(const PictureThumb& thumb, size_t frame, const PictureThumb* before);
     // A picture dark enough to be part of a fade.
     static bool IsDark(const PictureStats& stats, const ShotOptions& options);
 

@@ -45,6 +45,7 @@ struct Key {
     float meanY = 0, meanU = 0, meanV = 0;
     float spread = 0;  // of the luma blocks
     bool flat = false;
+    bool moving = false;
 };
 
 Key MakeKey(const KeyPicture& c, double flatSpread) {
@@ -61,6 +62,7 @@ Key MakeKey(const KeyPicture& c, double flatSpread) {
     k.meanY = float(mean);
     k.spread = float(spread);
     k.flat = spread < flatSpread;
+    k.moving = c.moving;
     const double scale = k.flat ? 0.0 : 1.0 / spread;
     for (int i = 0; i < kCoarse; ++i) k.y[i] = float((c.y[i] - mean) * scale);
     double su = 0, sv = 0;
@@ -208,6 +210,7 @@ std::string CheckShotOptions(const ShotOptions& o) {
         {"gradualMonotonySlack", o.gradualMonotonySlack}, {"flatSpreadLevels", o.flatSpreadLevels},
         {"gradualStillSeconds", o.gradualStillSeconds},
         {"sameShotKeyShare", o.sameShotKeyShare}, {"sameShotMemberShare", o.sameShotMemberShare},
+        {"sameShotMovingShare", o.sameShotMovingShare},
         {"sameShotShift", o.sameShotShift},
         {"gradualDominance", o.gradualDominance}, {"cutPlainRatio", o.cutPlainRatio},
     };
@@ -217,6 +220,7 @@ std::string CheckShotOptions(const ShotOptions& o) {
     if (o.activityQuantile >= 1.0) return "activityQuantile must be below 1";
     if (o.sameShotKeyShare > 1.0) return "sameShotKeyShare must be at most 1";
     if (o.sameShotMemberShare > 1.0) return "sameShotMemberShare must be at most 1";
+    if (o.sameShotMovingShare > 1.0) return "sameShotMovingShare must be at most 1";
     if (o.sameShotShift > 0.5) return "sameShotShift must be at most 0.5";
     if (o.cutConcentration > 1.0) return "cutConcentration must be at most 1";
     if (o.minGradualSeconds >= o.maxGradualSeconds) return "minGradualSeconds must be below maxGradualSeconds";
@@ -411,8 +415,21 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
     };
     constexpr double near = 2.0;  // close enough to try shifts
     std::vector<double> unshifted;
+    // The share of a shot's keys at which the camera moves.
+    std::vector<double> moving(shotCount, 0.0);
+    for (size_t s = 0; s < shotCount; ++s) {
+        const std::vector<Key>& k = keys[s];
+        const auto count = std::count_if(k.begin(), k.end(), [](const Key& x) { return x.moving; });
+        if (!k.empty()) moving[s] = double(count) / double(k.size());
+    }
+    // One shot moving at most of its keys, the other at none.
+    auto otherMotion = [&](size_t a, size_t b) {
+        const double most = std::max(moving[a], moving[b]), least = std::min(moving[a], moving[b]);
+        return o.sameShotMovingShare > 0 && most >= o.sameShotMovingShare && least == 0;
+    };
     auto shotDistance = [&](size_t a, size_t b, double bound) {
         double best = bound;
+        if (otherMotion(a, b)) return bound;
         unshifted.assign(keys[a].size() * keys[b].size(), 1e9);
         for (size_t i = 0; i < keys[a].size(); ++i) {
             for (size_t j = 0; j < keys[b].size(); ++j) {

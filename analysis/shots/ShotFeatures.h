@@ -62,6 +62,9 @@ struct CutCandidate {
 struct KeyPicture {
     static constexpr int kBlocks = PictureThumb::kChromaWidth * PictureThumb::kChromaHeight;
     size_t frame = 0;
+    // The camera moves here: a shift by whole cells of the picture before
+    // explains most of the change from it.
+    bool moving = false;
     std::array<uint8_t, kBlocks> y{};
     std::array<uint8_t, kBlocks> u{};
     std::array<uint8_t, kBlocks> v{};

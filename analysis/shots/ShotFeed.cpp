@@ -182,7 +182,7 @@ void ShotFeed::Sample(size_t index) {
         samples_.clear();
     }
     if ((index - pieceStart_) % stride_ != 0) return;
-    samples_.push_back(CutFinder::KeyOf(window_[index - base_], index));
+    samples_.push_back(CutFinder::KeyOf(window_[index - base_], index, index > base_ ? &window_[index - base_ - 1] : nullptr));
     const size_t most = 2 * size_t(options_.keyFrames);
     if (samples_.size() >= most) {
         size_t kept = 0;

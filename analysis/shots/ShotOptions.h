@@ -153,6 +153,11 @@ struct ShotOptions {
     // A shot stands for its id in later comparisons when at least
     // sameShotMemberShare of its key pictures match the shot it matched.
     double sameShotMemberShare = 0.6;
+    // A shot whose camera moves at sameShotMovingShare of its key pictures
+    // or more is no return of one that holds still at all of its keys: a
+    // fast pan passes the framing of a still shot of its scene without
+    // being that shot (0 turns this off).
+    double sameShotMovingShare = 0.75;
 };
 
 // Empty when every setting is usable, else the name of the first one that

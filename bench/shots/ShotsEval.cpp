@@ -70,6 +70,7 @@ bool SetOption(ShotOptions& o, const std::string& assignment) {
         {"sameShotKeyShare", &ShotOptions::sameShotKeyShare},
         {"sameShotFlatLevels", &ShotOptions::sameShotFlatLevels},
         {"sameShotMemberShare", &ShotOptions::sameShotMemberShare},
+        {"sameShotMovingShare", &ShotOptions::sameShotMovingShare},
         {"flatSpreadLevels", &ShotOptions::flatSpreadLevels},
     };
     for (const Field& f : fields) {

@@ -177,6 +177,7 @@ TEST(ShotDecider, RefusesWrongSettings) {
         {"gradualFineContrast", [](ShotOptions& o) { o.gradualFineContrast = 0; }},
         {"sameShotFlatLevels", [](ShotOptions& o) { o.sameShotFlatLevels = std::nan(""); }},
         {"sameShotMemberShare", [](ShotOptions& o) { o.sameShotMemberShare = 2; }},
+        {"sameShotMovingShare", [](ShotOptions& o) { o.sameShotMovingShare = 2; }},
         {"sameShotShift", [](ShotOptions& o) { o.sameShotShift = 0.6; }},
         {"cutConcentration", [](ShotOptions& o) { o.cutConcentration = 1.5; }},
         {"gradualStillSeconds", [](ShotOptions& o) { o.gradualStillSeconds = 3.0; }},
@@ -639,6 +640,29 @@ TEST(ShotDecider, PanningShotReturnsFurtherOnItsWay) {
     const std::vector<int> apart = ids(still);
     ASSERT_EQ(apart.size(), 3u);
     EXPECT_NE(apart[2], 0);
+}
+
+// A fast pan across a scene passes the framing of a still shot of it: a
+// key picture or two match that shot, but a camera moving at most of its
+// keys is no return of one that holds still.
+TEST(ShotDecider, FastPanIsNoReturnOfTheStillShotItPasses) {
+    const Scene still = Blobs(4);
+    const Scene pan = [=](double x, double y, double t) { return still(x + 225.0 * (t - 4.5), y, 0.0); };
+    Clip clip;
+    clip.Add({still}, Frames(2.0));
+    clip.Add({Blobs(5)}, Frames(1.5));
+    clip.Add({pan}, Frames(2.0));  // at the still framing halfway, 4.5 s in
+    clip.Add({still}, Frames(1.5));
+    const ShotFeatures features = clip.Feed();
+    auto ids = [&](const ShotOptions& options) {
+        std::vector<int> out;
+        for (const Shot& s : ShotDecider(options).Decide(features).shots) out.push_back(s.id);
+        return out;
+    };
+    EXPECT_EQ(ids(ShotOptions{}), (std::vector<int>{0, 1, 2, 0}));
+    ShotOptions anyMotion;
+    anyMotion.sameShotMovingShare = 0.0;
+    EXPECT_EQ(ids(anyMotion), (std::vector<int>{0, 1, 0, 0}));
 }
 
 // A shot that holds two set-ups (a mixture too slow to be a cut) matches a
