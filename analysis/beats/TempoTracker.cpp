@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 
 #include "analysis/beats/RealFft.h"
 
@@ -38,6 +40,8 @@ constexpr int kTatumSlackBins = 10;
 // Tempo grid: 70 bins per octave (neighbours 1 % apart).
 constexpr int kBinsPerOctave = 70;
 const double kTempoBinRatio = std::pow(2.0, 1.0 / kBinsPerOctave);
+// Fewest tempo windows worth a thread of their own.
+constexpr size_t kWindowsPerThread = 64;
 // Octaves either side of a tempo at which its pulse may show more clearly.
 constexpr int kFoldOctaves = 2;
 // Beat intervals searched, as shares of the local period.
@@ -256,7 +260,7 @@ struct Tempogram {
     size_t stepFrames = 0;      // envelope frames between window centres
     std::vector<double> bpm;    // tempo of each bin
     std::vector<std::vector<int16_t>> salience;
-    std::vector<bool> silent;
+    std::vector<char> silent;  // one byte each: threads write neighbouring windows
 
     double Salience(size_t j, size_t b) const { return salience[j][b] * kSalienceStep; }
     void SetSalience(size_t j, size_t b, double value) {
@@ -264,20 +268,65 @@ struct Tempogram {
     }
 };
 
-Tempogram MakeTempogram(const std::vector<float>& onset, const OnsetFeatures& features, const BeatOptions& options) {
-    Tempogram gram;
-    gram.rate = features.frameRate / kTempoDecimation;
-    const std::vector<float> reduced = TempoEnvelope(onset, features.frameRate);
-    for (int b = 0; options.tempoMinBpm * std::pow(kTempoBinRatio, b) <= options.tempoMaxBpm * 1.0001; ++b)
-        gram.bpm.push_back(options.tempoMinBpm * std::pow(kTempoBinRatio, b));
-    // The window holds every lag of the slowest tempo's comb.
-    const double longestLagSeconds = kCombMultiples * 60.0 / options.tempoMinBpm;
-    const double windowSeconds = std::max(options.tempoWindowSeconds, longestLagSeconds / kMaxLagShare);
-    const size_t window = static_cast<size_t>(std::lround(windowSeconds * gram.rate));
-    const size_t step = std::max<size_t>(1, static_cast<size_t>(std::lround(options.tempoStepSeconds * gram.rate)));
-    gram.stepFrames = step * kTempoDecimation;
-    if (reduced.size() < step) return gram;
-    const size_t windows = reduced.size() / step;
+// The windows of a tempogram and what scoring them reads. Each window is
+// scored alone; the running sums that slide from one window to the next
+// (the phase profiles and the power of the window) are replayed from the
+// first window, so that any split of the windows among threads gives the
+// same values to the last bit.
+class TempogramWindows {
+public:
+    TempogramWindows(const std::vector<float>& onset, const OnsetFeatures& features, const BeatOptions& options,
+                     Tempogram& gram)
+        : m_features(features), m_options(options), m_gram(gram), m_reduced(TempoEnvelope(onset, features.frameRate)) {
+        gram.rate = features.frameRate / kTempoDecimation;
+        for (int b = 0; options.tempoMinBpm * std::pow(kTempoBinRatio, b) <= options.tempoMaxBpm * 1.0001; ++b)
+            gram.bpm.push_back(options.tempoMinBpm * std::pow(kTempoBinRatio, b));
+        // The window holds every lag of the slowest tempo's comb.
+        const double longestLagSeconds = kCombMultiples * 60.0 / options.tempoMinBpm;
+        const double windowSeconds = std::max(options.tempoWindowSeconds, longestLagSeconds / kMaxLagShare);
+        m_window = static_cast<size_t>(std::lround(windowSeconds * gram.rate));
+        m_step = std::max<size_t>(1, static_cast<size_t>(std::lround(options.tempoStepSeconds * gram.rate)));
+        gram.stepFrames = m_step * kTempoDecimation;
+        m_bins = static_cast<int>(gram.bpm.size());
+        // Tatums are looked for from the slowest tempo to a little beyond
+        // twice the fastest (bins over tempoMinBpm, exclusive); the profiles
+        // start an octave lower.
+        m_top = m_bins + kBinsPerOctave + kTatumSlackBins;
+        const int reach = kFoldOctaves * kBinsPerOctave;
+        for (int b = -reach; b < m_bins + reach; ++b) m_extendedBpm.push_back(options.tempoMinBpm * std::pow(kTempoBinRatio, b));
+        if (m_reduced.size() < m_step) return;
+        m_windows = m_reduced.size() / m_step;
+        gram.salience.assign(m_windows, std::vector<int16_t>(gram.bpm.size(), 0));
+        gram.silent.assign(m_windows, true);
+    }
+
+    size_t Count() const { return m_windows; }
+
+    // Scores the windows [from, to) into the tempogram.
+    void Score(size_t from, size_t to) const;
+
+private:
+    const OnsetFeatures& m_features;
+    const BeatOptions& m_options;
+    Tempogram& m_gram;
+    const std::vector<float> m_reduced;
+    size_t m_window = 0;
+    size_t m_step = 1;
+    size_t m_windows = 0;
+    int m_bins = 0;
+    int m_top = 0;
+    std::vector<double> m_extendedBpm;  // tempo of each bin of the grid extended by kFoldOctaves
+};
+
+void TempogramWindows::Score(size_t from, size_t to) const {
+    const std::vector<float>& reduced = m_reduced;
+    const BeatOptions& options = m_options;
+    const OnsetFeatures& features = m_features;
+    Tempogram& gram = m_gram;
+    const size_t window = m_window;
+    const size_t step = m_step;
+    const int bins = m_bins;
+    const int top = m_top;
     RealFft fft(NextPowerOfTwo(2 * window));
     std::vector<float> buffer(fft.Size());
     std::vector<std::complex<float>> spectrum(fft.Size() / 2 + 1);
@@ -289,19 +338,11 @@ Tempogram MakeTempogram(const std::vector<float>& onset, const OnsetFeatures& fe
     double windowPower = 0.0;  // summed over the frames [powerFirst, powerLast)
     size_t powerFirst = 0;
     size_t powerLast = 0;
-
-    gram.salience.assign(windows, std::vector<int16_t>(gram.bpm.size(), 0));
-    gram.silent.assign(windows, true);
-    std::vector<double> extended(gram.bpm.size() + 2 * kFoldOctaves * kBinsPerOctave);
-    // Tatums are looked for from the slowest tempo to a little beyond twice
-    // the fastest (bins over tempoMinBpm, exclusive); the profiles start an
-    // octave lower.
-    const int bins = static_cast<int>(gram.bpm.size());
-    const int top = bins + kBinsPerOctave + kTatumSlackBins;
+    std::vector<double> extended(m_extendedBpm.size());
     PhaseProfiles profiles(gram.rate, options.tempoMinBpm, -kBinsPerOctave, top);
     std::vector<double> even(static_cast<size_t>(top));
     std::vector<bool> tooSlow(gram.bpm.size());
-    for (size_t j = 0; j < windows; ++j) {
+    for (size_t j = 0; j < to; ++j) {
         const size_t centre = j * step + step / 2;
         const size_t first = centre > window / 2 ? centre - window / 2 : 0;
         const size_t last = std::min(reduced.size(), first + window);
@@ -312,7 +353,7 @@ Tempogram MakeTempogram(const std::vector<float>& onset, const OnsetFeatures& fe
             const size_t b = std::min(features.Size(), last * kTempoDecimation);
             for (; powerLast < b; ++powerLast) windowPower += power(powerLast);
             for (; powerFirst < a; ++powerFirst) windowPower -= power(powerFirst);
-            if (b <= a) continue;
+            if (j < from || b <= a) continue;
             if (windowPower / static_cast<double>(b - a) < silencePower) continue;
         }
         double mean = 0.0;
@@ -354,7 +395,7 @@ Tempogram MakeTempogram(const std::vector<float>& onset, const OnsetFeatures& fe
             return count >= kMinMultiples ? (on - options.subdivisionPenalty * off) / count : 0.0;
         };
         const int reach = kFoldOctaves * kBinsPerOctave;
-        for (int b = -reach; b < bins + reach; ++b) extended[static_cast<size_t>(b + reach)] = salience(options.tempoMinBpm * std::pow(kTempoBinRatio, b));
+        for (size_t b = 0; b < extended.size(); ++b) extended[b] = salience(m_extendedBpm[b]);
         // The fastest evenly struck pulse of each octave class is its tatum;
         // a beat spans one or two tatums, so the octaves slower than half the
         // tatum lose salience. This keeps syncopated patterns (kicks on the
@@ -380,6 +421,36 @@ Tempogram MakeTempogram(const std::vector<float>& onset, const OnsetFeatures& fe
             const double own = extended[static_cast<size_t>(b + reach)] - (tooSlow[static_cast<size_t>(b)] ? kSlowOctavePenalty : 0.0);
             gram.SetSalience(j, static_cast<size_t>(b), 0.5 * (best + own));
         }
+    }
+}
+
+Tempogram MakeTempogram(const std::vector<float>& onset, const OnsetFeatures& features, const BeatOptions& options,
+                        unsigned threads) {
+    Tempogram gram;
+    const TempogramWindows windows(onset, features, options, gram);
+    const size_t count = windows.Count();
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    const size_t parts = std::max<size_t>(1, std::min<size_t>(threads, count / kWindowsPerThread));
+    if (parts == 1) {
+        windows.Score(0, count);
+        return gram;
+    }
+    // Each part writes rows of its own windows only.
+    std::vector<std::exception_ptr> faults(parts);
+    std::vector<std::thread> workers;
+    workers.reserve(parts);
+    for (size_t k = 0; k < parts; ++k) {
+        workers.emplace_back([&, k] {
+            try {
+                windows.Score(count * k / parts, count * (k + 1) / parts);
+            } catch (...) {
+                faults[k] = std::current_exception();
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    for (const std::exception_ptr& fault : faults) {
+        if (fault) std::rethrow_exception(fault);
     }
     return gram;
 }
@@ -644,7 +715,7 @@ void FitSegments(const std::vector<double>& times, const std::vector<double>& co
 
 }  // namespace
 
-TempoTracker::TempoTracker(const BeatOptions& options) : m_options(options) {
+TempoTracker::TempoTracker(const BeatOptions& options, unsigned threads) : m_options(options), m_threads(threads) {
     const std::string fault = options.Check();
     if (!fault.empty()) throw std::invalid_argument(fault);
 }
@@ -654,7 +725,7 @@ BeatResult TempoTracker::Track(const OnsetFeatures& features, const DetectorResu
     if (features.flux.empty() || features.level.size() != features.flux.size() || !(features.frameRate > 0.0))
         return result;
     const std::vector<float> onset = OnsetEnvelope(features, m_options, detector);
-    const Tempogram gram = MakeTempogram(onset, features, m_options);
+    const Tempogram gram = MakeTempogram(onset, features, m_options, m_threads);
     if (gram.salience.empty()) return result;
     const std::vector<size_t> path = TempoPath(gram, m_options);
     const size_t none = gram.bpm.size();

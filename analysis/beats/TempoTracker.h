@@ -13,8 +13,10 @@ namespace vorn::analysis::beats {
 
 class TempoTracker {
 public:
-    // std::invalid_argument when options.Check() finds a fault.
-    explicit TempoTracker(const BeatOptions& options);
+    // std::invalid_argument when options.Check() finds a fault. The tempo
+    // windows are scored on up to `threads` threads (0: one a processor);
+    // the results do not depend on how many.
+    explicit TempoTracker(const BeatOptions& options, unsigned threads = 0);
 
     // Tempo segments and beats in time order; both empty when no passage has
     // a steady beat or the features are shorter than one tempo step.
@@ -23,6 +25,7 @@ public:
 
 private:
     BeatOptions m_options;
+    unsigned m_threads = 0;
 };
 
 }  // namespace vorn::analysis::beats
