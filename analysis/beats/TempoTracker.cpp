@@ -40,8 +40,11 @@ constexpr int kTatumSlackBins = 10;
 // Tempo grid: 70 bins per octave (neighbours 1 % apart).
 constexpr int kBinsPerOctave = 70;
 const double kTempoBinRatio = std::pow(2.0, 1.0 / kBinsPerOctave);
-// Fewest tempo windows worth a thread of their own.
+// Fewest tempo windows worth a thread of their own, and the most threads:
+// each replays the sliding sums of the windows before its own, so that
+// more threads cost more than they save.
 constexpr size_t kWindowsPerThread = 64;
+constexpr unsigned kMostTempoThreads = 4;
 // Octaves either side of a tempo at which its pulse may show more clearly.
 constexpr int kFoldOctaves = 2;
 // Beat intervals searched, as shares of the local period.
@@ -296,6 +299,9 @@ public:
         for (int b = -reach; b < m_bins + reach; ++b) m_extendedBpm.push_back(options.tempoMinBpm * std::pow(kTempoBinRatio, b));
         if (m_reduced.size() < m_step) return;
         m_windows = m_reduced.size() / m_step;
+        // levels in power, to find silent windows
+        m_power.resize(features.Size());
+        for (size_t i = 0; i < m_power.size(); ++i) m_power[i] = std::pow(10.0, features.LevelDb(i) / 10.0);
         gram.salience.assign(m_windows, std::vector<int16_t>(gram.bpm.size(), 0));
         gram.silent.assign(m_windows, true);
     }
@@ -316,6 +322,7 @@ private:
     int m_bins = 0;
     int m_top = 0;
     std::vector<double> m_extendedBpm;  // tempo of each bin of the grid extended by kFoldOctaves
+    std::vector<double> m_power;        // of each frame
 };
 
 void TempogramWindows::Score(size_t from, size_t to) const {
@@ -332,9 +339,8 @@ void TempogramWindows::Score(size_t from, size_t to) const {
     std::vector<std::complex<float>> spectrum(fft.Size() / 2 + 1);
     std::vector<float> acf(fft.Size());
     std::vector<double> normalised(window);
-    // levels in power, to find silent windows
     const double silencePower = std::pow(10.0, options.silenceDb / 10.0);
-    auto power = [&](size_t i) { return std::pow(10.0, features.LevelDb(i) / 10.0); };
+    auto power = [&](size_t i) { return m_power[i]; };
     double windowPower = 0.0;  // summed over the frames [powerFirst, powerLast)
     size_t powerFirst = 0;
     size_t powerLast = 0;
@@ -429,7 +435,7 @@ Tempogram MakeTempogram(const std::vector<float>& onset, const OnsetFeatures& fe
     Tempogram gram;
     const TempogramWindows windows(onset, features, options, gram);
     const size_t count = windows.Count();
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostTempoThreads);
     const size_t parts = std::max<size_t>(1, std::min<size_t>(threads, count / kWindowsPerThread));
     if (parts == 1) {
         windows.Score(0, count);

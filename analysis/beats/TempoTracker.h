@@ -14,8 +14,8 @@ namespace vorn::analysis::beats {
 class TempoTracker {
 public:
     // std::invalid_argument when options.Check() finds a fault. The tempo
-    // windows are scored on up to `threads` threads (0: one a processor);
-    // the results do not depend on how many.
+    // windows are scored on up to `threads` threads (0: one a processor, at
+    // most four); the results do not depend on how many.
     explicit TempoTracker(const BeatOptions& options, unsigned threads = 0);
 
     // Tempo segments and beats in time order; both empty when no passage has
