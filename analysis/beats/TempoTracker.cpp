@@ -6,6 +6,7 @@
 #include <exception>
 #include <limits>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "analysis/beats/RealFft.h"
@@ -443,16 +444,22 @@ Tempogram MakeTempogram(const std::vector<float>& onset, const OnsetFeatures& fe
     }
     // Each part writes rows of its own windows only.
     std::vector<std::exception_ptr> faults(parts);
+    auto part = [&](size_t k) {
+        try {
+            windows.Score(count * k / parts, count * (k + 1) / parts);
+        } catch (...) {
+            faults[k] = std::current_exception();
+        }
+    };
     std::vector<std::thread> workers;
     workers.reserve(parts);
     for (size_t k = 0; k < parts; ++k) {
-        workers.emplace_back([&, k] {
-            try {
-                windows.Score(count * k / parts, count * (k + 1) / parts);
-            } catch (...) {
-                faults[k] = std::current_exception();
-            }
-        });
+        try {
+            workers.emplace_back(part, k);
+        } catch (const std::system_error&) {
+            // no thread to be had: the rest are scored here
+            for (; k < parts; ++k) part(k);
+        }
     }
     for (std::thread& worker : workers) worker.join();
     for (const std::exception_ptr& fault : faults) {
