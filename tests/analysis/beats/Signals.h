@@ -66,9 +66,8 @@ inline std::vector<double> ClickTimes(double start, double end, double bpmStart,
     return times;
 }
 
-// Feeds pcm in blocks of blockFrames and tracks.
-inline BeatResult Track(const Pcm& pcm, const BeatOptions& options = {}, const DetectorResult* detector = nullptr,
-                      size_t blockFrames = 1000) {
+// The onset features of pcm, fed in blocks of blockFrames.
+inline OnsetFeatures Feed(const Pcm& pcm, const BeatOptions& options = {}, size_t blockFrames = 1000) {
     OnsetFeed feed(options);
     for (size_t at = 0; at < pcm.Frames(); at += blockFrames) {
         AudioBlock block;
@@ -79,7 +78,13 @@ inline BeatResult Track(const Pcm& pcm, const BeatOptions& options = {}, const D
         block.start = static_cast<Hns>(at) * kHnsPerSecond / pcm.rate;
         feed.Add(block);
     }
-    return TempoTracker(options).Track(feed.Features(), detector);
+    return feed.Features();
+}
+
+// Feeds pcm in blocks of blockFrames and tracks.
+inline BeatResult Track(const Pcm& pcm, const BeatOptions& options = {}, const DetectorResult* detector = nullptr,
+                      size_t blockFrames = 1000) {
+    return TempoTracker(options).Track(Feed(pcm, options, blockFrames), detector);
 }
 
 // The reported tempo at time t (seconds); 0 where no segment covers it.

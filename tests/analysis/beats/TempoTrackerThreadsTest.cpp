@@ -15,18 +15,7 @@ TEST(TempoTrackerThreadsTest, GivesTheSameResultsOnAnyNumberOfThreads) {
     clicks.insert(clicks.end(), ramp.begin(), ramp.end());
     const test::Pcm pcm = test::Clicks(clicks, 152.0, 22050, 1);
     const BeatOptions options;
-    OnsetFeed feed(options);
-    const size_t blockFrames = 1000;
-    for (size_t at = 0; at < pcm.Frames(); at += blockFrames) {
-        AudioBlock block;
-        block.pcm = pcm.samples.data() + at;
-        block.frames = std::min(blockFrames, pcm.Frames() - at);
-        block.channels = 1;
-        block.sampleRate = pcm.rate;
-        block.start = static_cast<Hns>(at) * kHnsPerSecond / pcm.rate;
-        feed.Add(block);
-    }
-    const OnsetFeatures features = feed.Features();
+    const OnsetFeatures features = test::Feed(pcm, options);
     const BeatResult one = TempoTracker(options, 1).Track(features);
     ASSERT_GE(one.tempo.size(), 2u);
     ASSERT_GT(one.beats.size(), clicks.size() / 2);
