@@ -478,6 +478,15 @@ private:
     bool LineMixture(long c, long w, CutCandidate& found) const;
     bool SpreadMixture(long c, long w, Share how, CutCandidate& found) const;
     bool VarianceMixture(long c, long w, CutCandidate& found) const;
+    bool FlatMixture(long c, long w, CutCandidate& found) const;
+    // The contrast of picture i against picture i - 1 over the place they
+    // share after the best shift (their gain), and the share of picture i's
+    // variance that the gain leaves; measured when a test first asks.
+    struct Gain {
+        double gain = 1.0;
+        double left = 1.0;
+    };
+    const Gain& GainAt(long i) const;
     // steps: also when a small global shift and zoom explain the steps.
     bool CameraMotion(long from, long to, bool steps) const;
     double Steady(long from, long to) const;
@@ -527,6 +536,8 @@ private:
     // the share of the step from the picture before that camera motion does
     // not explain, measured when a test first asks (below 0 until then)
     mutable std::vector<double> unexplained_;
+    mutable std::vector<Gain> gain_;
+    mutable std::vector<char> gainKnown_;
     mutable std::vector<signed char> cut_;  // a hard cut at the picture (below 0: not yet asked)
     std::vector<char> dark_;
     std::vector<Moments> moments_;      // only when the spread tests run
@@ -550,6 +561,8 @@ Window::Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& optio
       shift_(thumbs.size(), {0, 0}),
       colourChange_(thumbs.size(), 0.0),
       unexplained_(thumbs.size(), -1.0),
+      gain_(thumbs.size()),
+      gainKnown_(thumbs.size(), 0),
       cut_(thumbs.size(), -1),
       dark_(thumbs.size(), 0) {
     for (long i = lo; i < hi; ++i) {
@@ -856,6 +869,10 @@ void Window::SpreadMixtures(const std::vector<long>& scales, long from, long to,
                 out.push_back(found);
                 done = true;
             }
+            if (!done && o_.gradualGainFit > 0 && FlatMixture(c, *w, found)) {
+                out.push_back(found);
+                done = true;
+            }
         }
     }
 }
@@ -1040,6 +1057,105 @@ bool Window::VarianceMixture(long c, long w, CutCandidate& found) const {
     if (CameraMotion(s + zoneStart, s + zoneEnd, false)) return false;
     found = Dissolve(s, e, s + zoneStart, s + zoneEnd, s + std::lround(middle + 0.5),
                      0.5 + 0.5 * Clamp01(1.0 - worst / o_.gradualRampFit), true);
+    return true;
+}
+
+const Window::Gain& Window::GainAt(long i) const {
+    if (gainKnown_[i]) return gain_[i];
+    gainKnown_[i] = 1;
+    const PictureThumb& a = thumbs_[i - 1];
+    const PictureThumb& b = thumbs_[i];
+    int dx = 0, dy = 0;
+    BestShift(a, b, o_.motionSearchCells, &dx, &dy);
+    const int x0 = std::max(0, -dx), x1 = std::min(kLw, kLw - dx);
+    const int y0 = std::max(0, -dy), y1 = std::min(kLh, kLh - dy);
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const double va = a.y[y * kLw + x], vb = b.y[(y + dy) * kLw + x + dx];
+            sa += va;
+            sb += vb;
+            saa += va * va;
+            sbb += vb * vb;
+            sab += va * vb;
+            ++n;
+        }
+    }
+    Gain& g = gain_[i];
+    if (n < kLw * kLh / 4) return g;
+    const double varA = saa / n - (sa / n) * (sa / n), varB = sbb / n - (sb / n) * (sb / n);
+    const double cov = sab / n - (sa / n) * (sb / n);
+    if (!(varA > 1.0) || !(varB > 1.0)) return g;
+    g.gain = cov > 0 ? std::sqrt(varB / varA) : 0.0;
+    g.left = std::max(0.0, 1.0 - cov * cov / (varA * varB));
+    return g;
+}
+
+// A dissolve from or into a flat picture (a colour) while the other shot
+// may move, its variance swinging as it pans: the pattern is the other
+// shot's alone, its contrast scaled by that shot's share. Step by step,
+// after the best shift, the spread over the place two pictures share rises
+// by the rise of the share, whatever the moving shot's own variance does;
+// the product of these gains from the patterned end is the share.
+bool Window::FlatMixture(long c, long w, CutCandidate& found) const {
+    const long s = c - w, e = c + w;
+    // the cheap test first: one end is nearly flat
+    const double flatVariance = o_.flatSpreadLevels * o_.flatSpreadLevels;
+    if (std::min(Variance(s), Variance(e)) > 2.0 * flatVariance) return false;
+    long mb, ma;
+    if (!SidesOf(s, e, std::max(2L, w), 2, &mb, &ma)) return false;
+    const Side before = SideOf(s - mb, s, s), after = SideOf(e, e + ma, e);
+    const bool secondStronger = after.variance >= before.variance;
+    const Side& flat = secondStronger ? before : after;
+    const double floor = std::max(1.0, flat.variance);
+    // a still colour beside a shot of far more contrast
+    if (!(flat.variance <= flatVariance)) return false;
+    if (!(std::max(before.variance, after.variance) >= o_.gradualDominance * o_.gradualDominance * floor)) return false;
+    if (flat.levels > o_.gradualMeanLevels) return false;
+    if (Distance(s, e) < o_.minGradualLevels) return false;
+    if (CutAmong(s - mb + 1, e + ma)) return false;
+    // The patterned shot keeps its contrast beside the window: its end is
+    // that shot alone, not a picture inside the mixture.
+    const long sideFrom = secondStronger ? e + 1 : s - mb + 1, sideTo = secondStronger ? e + ma : s;
+    double drift = 0;
+    for (long t = sideFrom; t <= sideTo; ++t) {
+        const Gain& g = GainAt(t);
+        if (!(g.gain > 0)) return false;
+        drift += std::log(g.gain);
+        if (std::fabs(drift) > std::log(1.0 + o_.gradualSpreadFit)) return false;
+    }
+    // the share of the patterned shot, from its end towards the flat one;
+    // it only falls that way (by at most gradualMonotonySlack a step the
+    // other way), and a picture as flat as the colour is the colour alone
+    std::vector<double> alpha(size_t(2 * w + 1), secondStronger ? 0.0 : 1.0);
+    alpha[size_t(secondStronger ? 2 * w : 0)] = secondStronger ? 1.0 : 0.0;
+    double logShare = 0;
+    for (long k = 1; k <= 2 * w; ++k) {
+        const long t = secondStronger ? e - k : s + k;
+        if (Variance(t) < 2.0 * floor) break;
+        const Gain& g = GainAt(secondStronger ? t + 1 : t);
+        if (!(g.gain > 0) || g.left > o_.gradualGainFit) return false;
+        const double fall = secondStronger ? 1.0 / g.gain : g.gain;
+        logShare = std::min(0.0, logShare + std::log(std::min(1.0 + o_.gradualMonotonySlack, fall)));
+        alpha[size_t(t - s)] = secondStronger ? std::exp(logShare) : 1.0 - std::exp(logShare);
+    }
+    long half = -1;
+    for (long k = 0; k <= 2 * w && half < 0; ++k) {
+        if (alpha[size_t(k)] >= 0.5) half = k;
+    }
+    if (half <= 0) return false;
+    long start = 0, end = 2 * w;
+    RiseBounds(alpha, half, &start, &end);
+    if (!(alpha[size_t(start)] <= 0.1 && alpha[size_t(end)] >= 0.9)) return false;
+    if (end - start < spans_.minRise) return false;
+    if (LargestStep(alpha, start, end) > o_.gradualMaxStep) return false;
+    for (long k = start; k <= end; ++k) {
+        if (dark_[s + k]) return false;
+    }
+    double worst = 0;
+    for (long k = start; k <= end; ++k) worst = std::max(worst, GainAt(std::max(s + k, 1L)).left);
+    found = Dissolve(s, e, s + start, s + end, s + half, 0.5 + 0.5 * Clamp01(1.0 - worst / o_.gradualGainFit), true);
     return true;
 }
 

@@ -213,6 +213,7 @@ std::string CheckShotOptions(const ShotOptions& o) {
         {"sameShotMovingShare", o.sameShotMovingShare},
         {"sameShotShift", o.sameShotShift},
         {"gradualDominance", o.gradualDominance}, {"cutPlainRatio", o.cutPlainRatio},
+        {"gradualGainFit", o.gradualGainFit},
     };
     for (const NonNegative& p : nonNegatives) {
         if (!(p.value >= 0) || !std::isfinite(p.value)) return std::string(p.name) + " must not be negative";

@@ -112,6 +112,15 @@ struct ShotOptions {
     // half; 0 turns this test off.
     double gradualDominance = 4.0;
     double gradualRampFit = 0.12;
+    // Beside a flat side (variance under flatSpreadLevels squared, and
+    // gradualDominance squared times less than the other's), the share is
+    // read from the contrast: step by step, after the best shift, the
+    // spread over the place two pictures share rises with the share of the
+    // patterned shot, however its own variance swings as it moves. Each
+    // step's pictures correlate so well that they leave at most
+    // gradualGainFit of the variance unexplained, and the patterned side
+    // keeps its contrast within gradualSpreadFit; 0 turns this test off.
+    double gradualGainFit = 0.3;
     // Halfway, the fine contrast (within 2 x 2 cells of the luma grid, nine
     // tenths of the blocks below it) is at most gradualFineContrast of that
     // of the stronger shot alone (a mixture halves it).

@@ -60,6 +60,7 @@ bool SetOption(ShotOptions& o, const std::string& assignment) {
         {"gradualUnrelated", &ShotOptions::gradualUnrelated},
         {"gradualSideSwing", &ShotOptions::gradualSideSwing},
         {"gradualShiftMatch", &ShotOptions::gradualShiftMatch},
+        {"gradualGainFit", &ShotOptions::gradualGainFit},
         {"gradualUnexplained", &ShotOptions::gradualUnexplained},
 
         {"minShotSeconds", &ShotOptions::minShotSeconds},

@@ -178,6 +178,7 @@ TEST(ShotDecider, RefusesWrongSettings) {
         {"sameShotFlatLevels", [](ShotOptions& o) { o.sameShotFlatLevels = std::nan(""); }},
         {"sameShotMemberShare", [](ShotOptions& o) { o.sameShotMemberShare = 2; }},
         {"sameShotMovingShare", [](ShotOptions& o) { o.sameShotMovingShare = 2; }},
+        {"gradualGainFit", [](ShotOptions& o) { o.gradualGainFit = -0.1; }},
         {"sameShotShift", [](ShotOptions& o) { o.sameShotShift = 0.6; }},
         {"cutConcentration", [](ShotOptions& o) { o.cutConcentration = 1.5; }},
         {"gradualStillSeconds", [](ShotOptions& o) { o.gradualStillSeconds = 3.0; }},
@@ -351,6 +352,30 @@ TEST(ShotDecider, DissolveBetweenAFlickeringFlatShotAndAFastPanIsFound) {
                 EXPECT_NEAR(ToSeconds(r.cuts[0].time), 2.0 + mix / 2, 0.15);
             }
         }
+    }
+}
+
+// A flat colour dissolving into a fast pan over a scene whose contrast
+// swings from place to place, either way round: the pan's variance hides the
+// mixture's; the contrast of each picture against the one before does not.
+TEST(ShotDecider, DissolveBetweenAFlatShotAndAPanOfSwingingContrastIsFound) {
+    const Scene flat = [](double, double, double) { return Yuv{110, 140, 115}; };
+    const Scene pan = [](double x, double y, double t) {
+        x += 500.0 * t;
+        const double contrast = 15 + 70 * (0.5 + 0.5 * std::sin(x / 90.0));
+        return Yuv{120 + contrast * std::sin(x / 11.0) * std::cos(y / 13.0), 128 + 30 * std::sin(x / 37.0), 120};
+    };
+    for (bool flatFirst : {true, false}) {
+        SCOPED_TRACE(flatFirst ? "flat first" : "pan first");
+        Clip clip;
+        clip.Add({flatFirst ? flat : pan}, Frames(2.0));
+        clip.Mix(flatFirst ? flat : pan, flatFirst ? pan : flat, Frames(1.2));
+        clip.Add({flatFirst ? pan : flat}, Frames(2.0));
+        const ShotFeatures features = clip.Feed();
+        const ShotResult r = ShotDecider().Decide(features);
+        ASSERT_EQ(r.cuts.size(), 1u);
+        EXPECT_EQ(r.cuts[0].kind, CutKind::Dissolve);
+        EXPECT_NEAR(ToSeconds(r.cuts[0].time), 2.6, 0.2);
     }
 }
 
