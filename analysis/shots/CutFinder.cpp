@@ -1100,11 +1100,11 @@ const Window::Gain& Window::GainAt(long i) const {
 // the product of these gains from the patterned end is the share.
 bool Window::FlatMixture(long c, long w, CutCandidate& found) const {
     const long s = c - w, e = c + w;
+    long mb, ma;
+    if (!SidesOf(s, e, std::max(2L, w), 2, &mb, &ma)) return false;
     // the cheap test first: one end is nearly flat
     const double flatVariance = o_.flatSpreadLevels * o_.flatSpreadLevels;
     if (std::min(Variance(s), Variance(e)) > 2.0 * flatVariance) return false;
-    long mb, ma;
-    if (!SidesOf(s, e, std::max(2L, w), 2, &mb, &ma)) return false;
     const Side before = SideOf(s - mb, s, s), after = SideOf(e, e + ma, e);
     const bool secondStronger = after.variance >= before.variance;
     const Side& flat = secondStronger ? before : after;
