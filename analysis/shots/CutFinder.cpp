@@ -1065,8 +1065,9 @@ const Window::Gain& Window::GainAt(long i) const {
     gainKnown_[i] = 1;
     const PictureThumb& a = thumbs_[i - 1];
     const PictureThumb& b = thumbs_[i];
-    int dx = 0, dy = 0;
-    BestShift(a, b, o_.motionSearchCells, &dx, &dy);
+    // Moved searched the shift where the step was large enough to be a cut
+    int dx = shift_[i][0], dy = shift_[i][1];
+    if (plainChange_[i] < o_.minCutLevels) BestShift(a, b, o_.motionSearchCells, &dx, &dy);
     const int x0 = std::max(0, -dx), x1 = std::min(kLw, kLw - dx);
     const int y0 = std::max(0, -dy), y1 = std::min(kLh, kLh - dy);
     double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
@@ -1154,7 +1155,7 @@ bool Window::FlatMixture(long c, long w, CutCandidate& found) const {
         if (dark_[s + k]) return false;
     }
     double worst = 0;
-    for (long k = start; k <= end; ++k) worst = std::max(worst, GainAt(std::max(s + k, 1L)).left);
+    for (long k = start; k <= end; ++k) worst = std::max(worst, GainAt(s + k).left);
     found = Dissolve(s, e, s + start, s + end, s + half, 0.5 + 0.5 * Clamp01(1.0 - worst / o_.gradualGainFit), true);
     return true;
 }
