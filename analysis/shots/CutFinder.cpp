@@ -757,14 +757,15 @@ bool Window::CameraMotion(long from, long to, bool steps) const {
     if (steps && (total > 0 ? unexplained / total : 1.0) < o_.gradualUnexplained) return true;
     const PictureThumb& ta = thumbs_[from];
     const PictureThumb& tb = thumbs_[to];
-    const double still = LumaShifted(ta, tb, 0, 0);
-    const double stillColour = still + o_.chromaWeight * ChromaShifted(ta, tb, 0, 0);
-    double shifted = still, shiftedColour = stillColour;
+    const double still = LumaShifted(ta, tb, 0, 0), stillChroma = ChromaShifted(ta, tb, 0, 0);
+    const double stillColour = still + o_.chromaWeight * stillChroma;
+    double shifted = still, shiftedColour = stillColour, shiftedChroma = stillChroma;
     for (int dy = -kLh / 4; dy <= kLh / 4; ++dy) {
         for (int dx = -kLw / 4; dx <= kLw / 4; ++dx) {
-            const double luma = LumaShifted(ta, tb, dx, dy);
+            const double luma = LumaShifted(ta, tb, dx, dy), chroma = ChromaShifted(ta, tb, dx, dy);
             shifted = std::min(shifted, luma);
-            shiftedColour = std::min(shiftedColour, luma + o_.chromaWeight * ChromaShifted(ta, tb, dx, dy));
+            shiftedColour = std::min(shiftedColour, luma + o_.chromaWeight * chroma);
+            shiftedChroma = std::min(shiftedChroma, chroma);
         }
     }
     // zooms too, a few steps in and out with small shifts
@@ -775,7 +776,11 @@ bool Window::CameraMotion(long from, long to, bool steps) const {
     }
     if ((still > 0 ? shifted / still : 0.0) < o_.gradualShiftMatch) return true;
     // and in colour, for pictures whose pattern is mostly in their chroma
-    return stillColour > 0 && shiftedColour / stillColour < o_.gradualShiftMatch;
+    if (stillColour > 0 && shiftedColour / stillColour < o_.gradualShiftMatch) return true;
+    // or in the chroma alone, for a layout of colour under a texture that
+    // changes as it goes (no shift matches its luma); a change of chroma
+    // within a flat picture's spread tells nothing
+    return stillChroma >= o_.flatSpreadLevels && shiftedChroma / stillChroma < o_.gradualShiftMatch;
 }
 
 Moments Window::MomentsOf(const Coarse& c) const {

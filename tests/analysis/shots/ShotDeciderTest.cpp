@@ -611,6 +611,25 @@ TEST(ShotDecider, CameraMotionIsNoCut) {
         const ShotResult r = Decide(clip);
         EXPECT_TRUE(r.cuts.empty()) << "bars turning every " << span << " pixels";
     }
+    // a box of fine texture that scrolls as it goes (no shift matches the
+    // luma) between strips of colour, the camera swinging slowly to and fro
+    // over all: only the colour follows the camera
+    for (double swing : {35.0, 36.0}) {  // pixels either way
+        const Scene box = [=](double x, double y, double t) {
+            x += swing * (1 + std::sin(2 * M_PI * t / 5.0));
+            y += 0.5 * swing * (1 + std::cos(2 * M_PI * t / 6.5));
+            if (x > 80 && x < 160 && y > 30 && y < 90) {
+                const int cx = int(std::floor(x / 3)), cy = int(std::floor(y / 3 + 25 * t));
+                return Yuv{Grain(cx, cy, 0) > 0 ? 193.0 : 40.0, 170, 190};
+            }
+            if (x < 30) return Yuv{40, 200, 110};
+            if (x > 200) return Yuv{210, 40, 150};
+            return Yuv{150, 140, 90};
+        };
+        Clip clip;
+        clip.Add({box}, Frames(8.0));
+        EXPECT_TRUE(Decide(clip).cuts.empty()) << "texture swinging by " << swing << " pixels";
+    }
     // a pan over a fine random texture that jerks for one picture by more
     // than the shift search reaches: a change that no shift explains, but
     // the plain change is the pan's
