@@ -489,6 +489,9 @@ private:
     const Gain& GainAt(long i) const;
     // steps: also when a small global shift and zoom explain the steps.
     bool CameraMotion(long from, long to, bool steps) const;
+    // Picture to is picture from shifted (up to a quarter of the picture) or
+    // zoomed, in luma, in luma and chroma or in chroma alone.
+    bool Reframed(long from, long to) const;
     double Steady(long from, long to) const;
     // The candidate of a dissolve whose test read the pictures first..last.
     CutCandidate Dissolve(long first, long last, long zoneStart, long zoneEnd, long centre, double strength,
@@ -745,7 +748,8 @@ bool Window::LineMixture(long c, long w, CutCandidate& found) const {
 
 // Camera motion over smooth pictures mixes linearly too: a small global
 // shift and zoom explain the steps from picture from to picture to, or the
-// last is the first shifted (up to a quarter of the picture) or zoomed.
+// last is the first shifted (up to a quarter of the picture) or zoomed, or
+// so is each half's last its first.
 bool Window::CameraMotion(long from, long to, bool steps) const {
     double total = 0, unexplained = 0;
     for (long t = from + 1; steps && t <= to; ++t) {
@@ -755,6 +759,14 @@ bool Window::CameraMotion(long from, long to, bool steps) const {
         unexplained += step * unexplained_[t];
     }
     if (steps && (total > 0 ? unexplained / total : 1.0) < o_.gradualUnexplained) return true;
+    if (Reframed(from, to)) return true;
+    // a pan beyond the reach of the shift search over the whole mixture is
+    // within it over either half
+    const long middle = (from + to) / 2;
+    return to - from >= 4 && Reframed(from, middle) && Reframed(middle, to);
+}
+
+bool Window::Reframed(long from, long to) const {
     const PictureThumb& ta = thumbs_[from];
     const PictureThumb& tb = thumbs_[to];
     const double still = LumaShifted(ta, tb, 0, 0), stillChroma = ChromaShifted(ta, tb, 0, 0);

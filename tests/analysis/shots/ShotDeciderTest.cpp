@@ -611,6 +611,18 @@ TEST(ShotDecider, CameraMotionIsNoCut) {
         const ShotResult r = Decide(clip);
         EXPECT_TRUE(r.cuts.empty()) << "bars turning every " << span << " pixels";
     }
+    // a slow pan over waves longer than the picture: its steps are too
+    // small to tell apart from noise, and over the length of a mixture it
+    // goes further than a quarter of the picture
+    for (const auto& [speed, wave] : {std::pair{50.0, 800.0}, std::pair{70.0, 700.0}}) {
+        const Scene smooth = [=](double x, double y, double t) {
+            x += speed * t;
+            return Yuv{120 + 80 * std::sin(2 * M_PI * x / wave) + 0.2 * y, 128 + 40 * std::cos(2 * M_PI * x / wave), 140};
+        };
+        Clip clip;
+        clip.Add({smooth}, Frames(8.0));
+        EXPECT_TRUE(Decide(clip).cuts.empty()) << "pan of " << speed << " pixels a second over waves of " << wave;
+    }
     // a box of fine texture that scrolls as it goes (no shift matches the
     // luma) between strips of colour, the camera swinging slowly to and fro
     // over all: only the colour follows the camera
