@@ -780,8 +780,10 @@ bool Window::Reframed(long from, long to) const {
             shiftedChroma = std::min(shiftedChroma, chroma);
         }
     }
-    // zooms too, a few steps in and out with small shifts
-    for (double scale : {0.7, 0.77, 0.83, 0.91, 1.1, 1.2, 1.3, 1.43}) {
+    // zooms too, in steps of 5 % in and out with small shifts
+    for (int k = -7; k <= 7; ++k) {
+        if (k == 0) continue;
+        const double scale = std::pow(1.05, k);
         for (int dy = -2; dy <= 2; ++dy) {
             for (int dx = -2; dx <= 2; ++dx) shifted = std::min(shifted, LumaZoomed(ta, tb, scale, dx, dy));
         }
