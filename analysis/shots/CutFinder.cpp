@@ -761,7 +761,7 @@ bool Window::CameraMotion(long from, long to, bool steps) const {
     if (steps && (total > 0 ? unexplained / total : 1.0) < o_.gradualUnexplained) return true;
     if (Reframed(from, to)) return true;
     // a pan beyond the reach of the shift search over the whole mixture is
-    // within it over either half
+    // within it over each half
     const long middle = (from + to) / 2;
     return to - from >= 4 && Reframed(from, middle) && Reframed(middle, to);
 }

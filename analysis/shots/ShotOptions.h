@@ -126,11 +126,11 @@ struct ShotOptions {
     // of the stronger shot alone (a mixture halves it).
     double gradualFineContrast = 0.75;
     // When the mixture's last picture, shifted by up to a quarter of the
-    // picture or zoomed (0.7 to 1.43), differs from its first by less than
-    // gradualShiftMatch of the plain difference, it is camera motion: in
-    // luma, in luma and chroma, or in chroma alone (a texture that changes
-    // as it moves). So it is when this holds for either half of the
-    // mixture (a pan beyond a quarter of the picture).
+    // picture or zoomed (0.71 to 1.41, in steps of 5 %), differs from its
+    // first by less than gradualShiftMatch of the plain difference, it is
+    // camera motion: in luma, in luma and chroma, or in chroma alone (a
+    // texture that changes as it moves). So it is when this holds for both
+    // halves of the mixture (a pan beyond a quarter of the picture).
     double gradualShiftMatch = 0.35;
     // Steps of the mixture of which a small global shift and zoom explain
     // all but gradualUnexplained are camera motion too.
