@@ -479,12 +479,19 @@ private:
     bool SpreadMixture(long c, long w, Share how, CutCandidate& found) const;
     bool VarianceMixture(long c, long w, CutCandidate& found) const;
     bool FlatMixture(long c, long w, CutCandidate& found) const;
+    // The rise of a mixture's share alpha over the window from picture s:
+    // its middle *half (the first picture mixed halfway or more) and its
+    // bounds (RiseBounds). False unless it is long enough, no step of it is
+    // larger than gradualMaxStep (a cut jumps where a mixture rises evenly)
+    // and no picture of it is dark.
+    bool EvenRise(const std::vector<double>& alpha, long s, long* half, long* start, long* end) const;
     // The contrast of picture i against picture i - 1 over the place they
     // share after the best shift (their gain), and the share of picture i's
     // variance that the gain leaves; measured when a test first asks.
     struct Gain {
         double gain = 1.0;
         double left = 1.0;
+        bool known = false;
     };
     const Gain& GainAt(long i) const;
     // steps: also when a small global shift and zoom explain the steps.
@@ -540,7 +547,6 @@ private:
     // not explain, measured when a test first asks (below 0 until then)
     mutable std::vector<double> unexplained_;
     mutable std::vector<Gain> gain_;
-    mutable std::vector<char> gainKnown_;
     mutable std::vector<signed char> cut_;  // a hard cut at the picture (below 0: not yet asked)
     std::vector<char> dark_;
     std::vector<Moments> moments_;      // only when the spread tests run
@@ -565,7 +571,6 @@ Window::Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& optio
       colourChange_(thumbs.size(), 0.0),
       unexplained_(thumbs.size(), -1.0),
       gain_(thumbs.size()),
-      gainKnown_(thumbs.size(), 0),
       cut_(thumbs.size(), -1),
       dark_(thumbs.size(), 0) {
     for (long i = lo; i < hi; ++i) {
@@ -714,23 +719,10 @@ bool Window::LineMixture(long c, long w, CutCandidate& found) const {
         if (worst > o_.gradualResidual) return false;
         alpha[t - (c - w)] = al;
     }
-    // The rise from a tenth to nine tenths of the mixture.
-    long half = -1;
-    for (long k = 0; k <= 2 * w; ++k) {
-        if (alpha[k] >= 0.5) {
-            half = k;
-            break;
-        }
-    }
-    if (half < 0) return false;
-    long start = 0, end = 2 * w;
-    RiseBounds(alpha, half, &start, &end);
-    if (end - start < spans_.minRise) return false;
-    for (long k = start; k <= end; ++k) {
-        if (dark_[c - w + k]) return false;
-    }
-    // a cut into a moving shot jumps onto the line
-    if (LargestStep(alpha, start, end) > o_.gradualMaxStep) return false;
+    // The rise from a tenth to nine tenths of the mixture; a cut into a
+    // moving shot jumps onto the line.
+    long half, start, end;
+    if (!EvenRise(alpha, c - w, &half, &start, &end)) return false;
     const long centre = c - w + half;
     // Mixed at share s, two patterns of variances v and w have at most the
     // variance ((1 - s) sqrt(v) + s sqrt(w))^2 (as much only when they are
@@ -743,6 +735,21 @@ bool Window::LineMixture(long c, long w, CutCandidate& found) const {
     if (CameraMotion(c - w + start, c - w + end, true)) return false;
     found = Dissolve(c - w, c + w, c - w + start, c - w + end, centre,
                      0.5 + 0.5 * Clamp01(1.0 - worst / o_.gradualResidual), false);
+    return true;
+}
+
+bool Window::EvenRise(const std::vector<double>& alpha, long s, long* half, long* start, long* end) const {
+    const auto middle = std::find_if(alpha.begin(), alpha.end(), [](double a) { return a >= 0.5; });
+    if (middle == alpha.end()) return false;
+    *half = long(middle - alpha.begin());
+    *start = 0;
+    *end = long(alpha.size()) - 1;
+    RiseBounds(alpha, *half, start, end);
+    if (*end - *start < spans_.minRise) return false;
+    if (LargestStep(alpha, *start, *end) > o_.gradualMaxStep) return false;
+    for (long k = *start; k <= *end; ++k) {
+        if (dark_[s + k]) return false;
+    }
     return true;
 }
 
@@ -936,7 +943,6 @@ bool Window::SpreadMixture(long c, long w, Share how, CutCandidate& found) const
     double norm = 0;
     for (int k = 0; k < 3; ++k) norm += Weight(k) * (b.mean[k] - a.mean[k]) * (b.mean[k] - a.mean[k]);
     double previous = -1e9, worstFit = 0;
-    long half = -1, start = 0, end = 2 * w;
     std::vector<double> alpha(2 * w + 1);
     for (long t = s; t <= e; ++t) {
         if (dark_[t]) return false;
@@ -962,16 +968,13 @@ bool Window::SpreadMixture(long c, long w, Share how, CutCandidate& found) const
         worstFit = std::max(worstFit, std::fabs(p.variance - model) / larger);
         if (worstFit > o_.gradualSpreadFit) return false;
         alpha[t - s] = al;
-        if (half < 0 && al >= 0.5) half = t - s;
     }
-    if (half < 0) return false;
-    RiseBounds(alpha, half, &start, &end);
-    if (end - start < spans_.minRise) return false;
+    long half, start, end;
+    if (!EvenRise(alpha, s, &half, &start, &end)) return false;
     // an even rise, halfway at the dip (a cut jumps over the middle)
     long middle = 0;
     for (long k = start; k <= end; ++k) middle += alpha[k] >= 0.25 && alpha[k] <= 0.75;
     if (3 * middle < end - start) return false;
-    if (LargestStep(alpha, start, end) > o_.gradualMaxStep) return false;
     if (!(moments_[s + half].variance <= o_.gradualDip * ends)) return false;
     if (CameraMotion(s + start, s + end, true)) return false;
     found = Dissolve(s, e, s + start, s + end, s + half,
@@ -1080,8 +1083,9 @@ bool Window::VarianceMixture(long c, long w, CutCandidate& found) const {
 }
 
 const Window::Gain& Window::GainAt(long i) const {
-    if (gainKnown_[i]) return gain_[i];
-    gainKnown_[i] = 1;
+    Gain& g = gain_[i];
+    if (g.known) return g;
+    g.known = true;
     const PictureThumb& a = thumbs_[i - 1];
     const PictureThumb& b = thumbs_[i];
     // Moved searched the shift where the step was large enough to be a cut
@@ -1102,7 +1106,6 @@ const Window::Gain& Window::GainAt(long i) const {
             ++n;
         }
     }
-    Gain& g = gain_[i];
     if (n < kLw * kLh / 4) return g;
     const double varA = saa / n - (sa / n) * (sa / n), varB = sbb / n - (sb / n) * (sb / n);
     const double cov = sab / n - (sa / n) * (sb / n);
@@ -1160,19 +1163,9 @@ bool Window::FlatMixture(long c, long w, CutCandidate& found) const {
         logShare = std::min(0.0, logShare + std::log(std::min(1.0 + o_.gradualMonotonySlack, fall)));
         alpha[size_t(t - s)] = secondStronger ? std::exp(logShare) : 1.0 - std::exp(logShare);
     }
-    long half = -1;
-    for (long k = 0; k <= 2 * w && half < 0; ++k) {
-        if (alpha[size_t(k)] >= 0.5) half = k;
-    }
-    if (half <= 0) return false;
-    long start = 0, end = 2 * w;
-    RiseBounds(alpha, half, &start, &end);
+    long half, start, end;
+    if (!EvenRise(alpha, s, &half, &start, &end) || half == 0) return false;
     if (!(alpha[size_t(start)] <= 0.1 && alpha[size_t(end)] >= 0.9)) return false;
-    if (end - start < spans_.minRise) return false;
-    if (LargestStep(alpha, start, end) > o_.gradualMaxStep) return false;
-    for (long k = start; k <= end; ++k) {
-        if (dark_[s + k]) return false;
-    }
     double worst = 0;
     for (long k = start; k <= end; ++k) worst = std::max(worst, GainAt(s + k).left);
     found = Dissolve(s, e, s + start, s + end, s + half, 0.5 + 0.5 * Clamp01(1.0 - worst / o_.gradualGainFit), true);

@@ -429,8 +429,8 @@ ShotResult ShotDecider::Decide(const ShotFeatures& features, const ShotHints* hi
         return o.sameShotMovingShare > 0 && most >= o.sameShotMovingShare && least == 0;
     };
     auto shotDistance = [&](size_t a, size_t b, double bound) {
-        double best = bound;
         if (otherMotion(a, b)) return bound;
+        double best = bound;
         unshifted.assign(keys[a].size() * keys[b].size(), 1e9);
         for (size_t i = 0; i < keys[a].size(); ++i) {
             for (size_t j = 0; j < keys[b].size(); ++j) {
