@@ -479,6 +479,7 @@ private:
     bool SpreadMixture(long c, long w, Share how, CutCandidate& found) const;
     bool VarianceMixture(long c, long w, CutCandidate& found) const;
     bool FlatMixture(long c, long w, CutCandidate& found) const;
+    bool PartStillMixture(long c, long w, bool firstStill, CutCandidate& found) const;
     // The rise of a mixture's share alpha over the window from picture s:
     // its middle *half (the first picture mixed halfway or more) and its
     // bounds (RiseBounds). False unless it is long enough, no step of it is
@@ -899,6 +900,12 @@ void Window::SpreadMixtures(const std::vector<long>& scales, long from, long to,
                 out.push_back(found);
                 done = true;
             }
+            for (bool firstStill : {true, false}) {
+                if (!done && o_.gradualStillCellLevels > 0 && PartStillMixture(c, *w, firstStill, found)) {
+                    out.push_back(found);
+                    done = true;
+                }
+            }
         }
     }
 }
@@ -976,6 +983,138 @@ bool Window::SpreadMixture(long c, long w, Share how, CutCandidate& found) const
     for (long k = start; k <= end; ++k) middle += alpha[k] >= 0.25 && alpha[k] <= 0.75;
     if (3 * middle < end - start) return false;
     if (!(moments_[s + half].variance <= o_.gradualDip * ends)) return false;
+    if (CameraMotion(s + start, s + end, true)) return false;
+    found = Dissolve(s, e, s + start, s + end, s + half,
+                     0.5 + 0.5 * Clamp01(1.0 - worstFit / o_.gradualSpreadFit), true);
+    return true;
+}
+
+namespace {
+
+// The cells of each coarse plane a test reads, and their count.
+struct CellMask {
+    bool on[3][kCoarse];
+    int count[3];
+};
+
+}  // namespace
+
+// A still shot whose picture moves in part (a texture changing in place,
+// an object crossing a still backdrop) mixing with a shot that may move:
+// over the cells the still side keeps, the share is read from its pattern
+// as the pattern tests read it from a wholly still side.
+bool Window::PartStillMixture(long c, long w, bool firstStill, CutCandidate& found) const {
+    const long s = c - w, e = c + w;
+    long mb, ma;
+    if (!SidesOf(s, e, std::max(spans_.stillSide, w), spans_.stillSide, &mb, &ma)) return false;
+    // the still side holds longer: a pan turning holds some cells for a moment
+    long stillBefore, stillAfter;
+    if (!SidesOf(s, e, std::max(spans_.partStillSide, w), spans_.partStillSide, &stillBefore, &stillAfter)) {
+        return false;
+    }
+    (firstStill ? mb : ma) = firstStill ? stillBefore : stillAfter;
+    const Side before = SideOf(s - mb, s, s), after = SideOf(e, e + ma, e);
+    // the cheap tests first, on the whole picture: it dips mixed halfway
+    const double whole = 0.5 * (before.variance + after.variance);
+    if (!(moments_[c].variance <= o_.gradualDip * whole)) return false;
+    const double d = Distance(s, e);
+    if (d < o_.minGradualLevels) return false;
+    const long still = firstStill ? s : e;
+    const long sideFrom = firstStill ? s - mb : e, sideTo = firstStill ? s : e + ma;
+    const long moveFrom = firstStill ? e : s - mb, moveTo = firstStill ? e + ma : s;
+    // the cells that hold their level all along the still side
+    CellMask mask;
+    int cells = 0;
+    for (int k = 0; k < 3; ++k) {
+        mask.count[k] = 0;
+        const float* ref = Plane(coarse_[still], k);
+        for (int x = 0; x < kCoarse; ++x) {
+            bool on = true;
+            for (long t = sideFrom; t <= sideTo && on; ++t) {
+                on = std::fabs(Plane(coarse_[t], k)[x] - ref[x]) <= o_.gradualStillCellLevels;
+            }
+            mask.on[k][x] = on;
+            mask.count[k] += on;
+        }
+        cells += mask.count[k];
+    }
+    // a wholly still side is the pattern tests'
+    if (mask.count[0] < o_.gradualStillCells * kCoarse || cells == 3 * kCoarse) return false;
+    if (CutAmong(s - mb + 1, e + ma)) return false;
+    // the covariance of pictures i and j over the mask, and their variances
+    auto masked = [&](long i, long j, double* varI, double* varJ) {
+        double cov = 0, vi = 0, vj = 0;
+        for (int k = 0; k < 3; ++k) {
+            if (mask.count[k] < 2) continue;
+            const float* a = Plane(coarse_[i], k);
+            const float* b = Plane(coarse_[j], k);
+            double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+            for (int x = 0; x < kCoarse; ++x) {
+                if (!mask.on[k][x]) continue;
+                sa += a[x];
+                sb += b[x];
+                saa += double(a[x]) * a[x];
+                sbb += double(b[x]) * b[x];
+                sab += double(a[x]) * b[x];
+            }
+            const double n = mask.count[k], meanI = sa / n, meanJ = sb / n;
+            cov += Weight(k) * (sab / n - meanI * meanJ);
+            vi += Weight(k) * std::max(0.0, saa / n - meanI * meanI);
+            vj += Weight(k) * std::max(0.0, sbb / n - meanJ * meanJ);
+        }
+        if (varI) *varI = vi;
+        if (varJ) *varJ = vj;
+        return cov;
+    };
+    double vs = 0;
+    masked(still, still, &vs, nullptr);
+    // the moving side over the same cells: its mean variance and swing
+    std::vector<double> moving;
+    for (long t = moveFrom; t <= moveTo; ++t) {
+        double v = 0;
+        masked(t, t, &v, nullptr);
+        moving.push_back(v);
+    }
+    double vm = 0;
+    for (double v : moving) vm += v;
+    vm /= double(moving.size());
+    const double larger = std::max(vs, vm);
+    for (double v : moving) {
+        if (std::fabs(v - vm) > o_.gradualSideSwing * larger) return false;
+    }
+    // both patterned: beside a flat picture the flat-colour test reads the share
+    const double flat = o_.flatSpreadLevels * o_.flatSpreadLevels;
+    if (vs < o_.gradualPatternVariance * vm || !(vs > flat) || !(vm > flat)) return false;
+    // the still side keeps its pattern over the cells, which the other
+    // end's does not resemble
+    for (long t = sideFrom; t <= sideTo; ++t) {
+        if (masked(t, still, nullptr, nullptr) < (1.0 - o_.gradualMonotonySlack) * vs) return false;
+    }
+    double vFirst = 0, vLast = 0;
+    const double across = masked(s, e, &vFirst, &vLast);
+    if (std::fabs(across) > o_.gradualUnrelated * std::sqrt(vFirst * vLast)) return false;
+    const double va = firstStill ? vs : vm, vb = firstStill ? vm : vs;
+    double previous = -1e9, worstFit = 0;
+    std::vector<double> alpha(2 * w + 1), variance(2 * w + 1);
+    for (long t = s; t <= e; ++t) {
+        if (dark_[t]) return false;
+        double vt = 0;
+        const double kept = masked(t, still, &vt, nullptr) / vs;
+        const double al = Clamp01(firstStill ? 1.0 - kept : kept);
+        if (al < previous - o_.gradualMonotonySlack) return false;
+        previous = std::max(previous, al);
+        const double model = (1 - al) * (1 - al) * va + al * al * vb;
+        worstFit = std::max(worstFit, std::fabs(vt - model) / larger);
+        if (worstFit > o_.gradualSpreadFit) return false;
+        alpha[t - s] = al;
+        variance[t - s] = vt;
+    }
+    long half, start, end;
+    if (!EvenRise(alpha, s, &half, &start, &end)) return false;
+    long middle = 0;
+    for (long k = start; k <= end; ++k) middle += alpha[k] >= 0.25 && alpha[k] <= 0.75;
+    if (3 * middle < end - start) return false;
+    if (!(variance[half] <= o_.gradualDip * 0.5 * (va + vb))) return false;
     if (CameraMotion(s + start, s + end, true)) return false;
     found = Dissolve(s, e, s + start, s + end, s + half,
                      0.5 + 0.5 * Clamp01(1.0 - worstFit / o_.gradualSpreadFit), true);
@@ -1282,8 +1421,9 @@ CutFinder::CutFinder(const ShotOptions& options, double frameSeconds) : o_(optio
     spans_.maxGradual = size_t(Frames(o_.maxGradualSeconds));
     spans_.minRise = std::max(3L, std::lround(0.8 * Frames(o_.minGradualSeconds)));
     spans_.stillSide = std::max(2L, std::lround(o_.gradualStillSeconds / frameSeconds_));
+    spans_.partStillSide = std::max(2L, std::lround(o_.gradualPartStillSeconds / frameSeconds_));
     // a mixture test reads its window and a side as wide as either
-    const long sides = widest + std::max(widest, spans_.stillSide);
+    const long sides = widest + std::max({widest, spans_.stillSide, spans_.partStillSide});
     reach_ = size_t(std::max({spans_.activity + 2, spans_.flash + 2, sides + 1, 4L}) + 1);
 }
 

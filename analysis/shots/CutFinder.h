@@ -32,6 +32,7 @@ public:
         long flash = 0;         // longest flash
         long minRise = 0;       // shortest rise of a dissolve
         long stillSide = 0;     // shortest still side of a pattern test
+        long partStillSide = 0; // the same where the still side moves in part
         size_t maxGradual = 0;  // longest transition
     };
 

@@ -214,6 +214,8 @@ std::string CheckShotOptions(const ShotOptions& o) {
         {"sameShotShift", o.sameShotShift},
         {"gradualDominance", o.gradualDominance}, {"cutPlainRatio", o.cutPlainRatio},
         {"gradualGainFit", o.gradualGainFit},
+        {"gradualStillCellLevels", o.gradualStillCellLevels}, {"gradualStillCells", o.gradualStillCells},
+        {"gradualPartStillSeconds", o.gradualPartStillSeconds},
     };
     for (const NonNegative& p : nonNegatives) {
         if (!(p.value >= 0) || !std::isfinite(p.value)) return std::string(p.name) + " must not be negative";
@@ -226,6 +228,10 @@ std::string CheckShotOptions(const ShotOptions& o) {
     if (o.cutConcentration > 1.0) return "cutConcentration must be at most 1";
     if (o.minGradualSeconds >= o.maxGradualSeconds) return "minGradualSeconds must be below maxGradualSeconds";
     if (o.gradualStillSeconds > o.maxGradualSeconds) return "gradualStillSeconds must be at most maxGradualSeconds";
+    if (o.gradualPartStillSeconds > o.maxGradualSeconds) {
+        return "gradualPartStillSeconds must be at most maxGradualSeconds";
+    }
+    if (o.gradualStillCells > 1.0) return "gradualStillCells must be at most 1";
     if (o.cutActivityRatio <= 1.0) return "cutActivityRatio must be above 1";
     if (o.hintedCutActivityRatio <= 1.0) return "hintedCutActivityRatio must be above 1";
     if (o.motionSearchCells < 0 || o.motionSearchCells > PictureThumb::kLumaHeight / 3)

@@ -104,6 +104,16 @@ struct ShotOptions {
     // The patterns of the two ends are unrelated: their correlation is at
     // most gradualUnrelated either way.
     double gradualUnrelated = 0.3;
+    // A still side may move in part (a texture changing in place, an object
+    // crossing a still backdrop): then the pattern tests read the cells
+    // that stay within gradualStillCellLevels of the side's end picture for
+    // gradualPartStillSeconds at least (a pan or a zoom turning holds some
+    // cells for a moment only), when they make at least gradualStillCells
+    // of the luma and the other side is no flat picture; 0 turns this test
+    // off.
+    double gradualStillCellLevels = 3.0;
+    double gradualStillCells = 0.25;
+    double gradualPartStillSeconds = 2.0;  // at most maxGradualSeconds
     // No step of the mixture (a, from one picture to the next) is larger.
     double gradualMaxStep = 0.3;
     // When one side has at least gradualDominance times the variance of

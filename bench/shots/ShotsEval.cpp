@@ -61,6 +61,9 @@ bool SetOption(ShotOptions& o, const std::string& assignment) {
         {"gradualSideSwing", &ShotOptions::gradualSideSwing},
         {"gradualShiftMatch", &ShotOptions::gradualShiftMatch},
         {"gradualGainFit", &ShotOptions::gradualGainFit},
+        {"gradualStillCellLevels", &ShotOptions::gradualStillCellLevels},
+        {"gradualStillCells", &ShotOptions::gradualStillCells},
+        {"gradualPartStillSeconds", &ShotOptions::gradualPartStillSeconds},
         {"gradualUnexplained", &ShotOptions::gradualUnexplained},
 
         {"minShotSeconds", &ShotOptions::minShotSeconds},

@@ -379,6 +379,40 @@ TEST(ShotDecider, DissolveBetweenAFlatShotAndAPanOfSwingingContrastIsFound) {
     }
 }
 
+// A still shot whose picture changes in part (a box of texture that
+// changes from picture to picture over a still backdrop) dissolving into a
+// fast pan, either way round: over the still cells the share shows as it
+// does beside a wholly still shot.
+TEST(ShotDecider, DissolveBetweenAShotChangingInPartAndAFastPanIsFound) {
+    const Scene blobs = Blobs(3);
+    const Scene boxed = [blobs](double x, double y, double t) {
+        if (x < 48 || x >= 144 || y < 24 || y >= 84) {
+            const Yuv p = blobs(x, y, t);
+            return Yuv{120 + 0.4 * (p.y - 120), p.u, p.v};
+        }
+        const int frame = int(std::lround(t * kRate));
+        const double cell = Grain(int(x) / 16, int(y) / 16, frame) + Grain(int(y) / 16, int(x) / 16, frame + 7);
+        return Yuv{120 + 15 * cell, 128, 128};
+    };
+    for (bool stillFirst : {true, false}) {
+        SCOPED_TRACE(stillFirst ? "still first" : "pan first");
+        // waves panning fast, their brightness swinging
+        const Scene waves = Waves(2, 400.0);
+        const Scene pan = [waves](double x, double y, double t) {
+            const Yuv p = waves(x, y, t);
+            return Yuv{p.y + 25 * std::sin(8 * t), p.u, p.v};
+        };
+        Clip clip;
+        clip.Add({stillFirst ? boxed : pan}, Frames(3.0));
+        clip.Mix(stillFirst ? boxed : pan, stillFirst ? pan : boxed, Frames(1.2));
+        clip.Add({stillFirst ? pan : boxed}, Frames(3.0));
+        const ShotResult r = Decide(clip);
+        ASSERT_EQ(r.cuts.size(), 1u);
+        EXPECT_EQ(r.cuts[0].kind, CutKind::Dissolve);
+        EXPECT_NEAR(ToSeconds(r.cuts[0].time), 3.6, 0.2);
+    }
+}
+
 // A dissolve that starts or ends soon after the start or before the end of
 // the recording: its first or last shot shows alone for less than half the
 // mixture, which is all there is to read of that side.
