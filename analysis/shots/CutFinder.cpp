@@ -495,6 +495,11 @@ private:
         bool known = false;
     };
     const Gain& GainAt(long i) const;
+    // For each cell of the coarse planes of picture i (luma, then both
+    // chroma planes), how many pictures next to it, before or after, stay
+    // within gradualStillCellLevels of it (counted as far as the longest
+    // side a test reads); measured when a test first asks.
+    const uint8_t* StillRuns(long i, bool before) const;
     // steps: also when a small global shift and zoom explain the steps.
     bool CameraMotion(long from, long to, bool steps) const;
     // Picture to is picture from shifted (up to a quarter of the picture) or
@@ -548,6 +553,11 @@ private:
     // not explain, measured when a test first asks (below 0 until then)
     mutable std::vector<double> unexplained_;
     mutable std::vector<Gain> gain_;
+    struct Runs {
+        bool known = false;
+        uint8_t cells[3 * kCoarse];
+    };
+    mutable std::vector<Runs> runsBefore_, runsAfter_;
     mutable std::vector<signed char> cut_;  // a hard cut at the picture (below 0: not yet asked)
     std::vector<char> dark_;
     std::vector<Moments> moments_;      // only when the spread tests run
@@ -572,6 +582,8 @@ Window::Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& optio
       colourChange_(thumbs.size(), 0.0),
       unexplained_(thumbs.size(), -1.0),
       gain_(thumbs.size()),
+      runsBefore_(o_.gradualStillCellLevels > 0 ? thumbs.size() : 0),
+      runsAfter_(runsBefore_.size()),
       cut_(thumbs.size(), -1),
       dark_(thumbs.size(), 0) {
     for (long i = lo; i < hi; ++i) {
@@ -1023,18 +1035,15 @@ bool Window::PartStillMixture(long c, long w, bool firstStill, CutCandidate& fou
     const long sideFrom = firstStill ? s - mb : e, sideTo = firstStill ? s : e + ma;
     const long moveFrom = firstStill ? e : s - mb, moveTo = firstStill ? e + ma : s;
     // the cells that hold their level all along the still side
+    const uint8_t* runs = StillRuns(still, firstStill);
+    const long side = sideTo - sideFrom;
     CellMask mask;
     int cells = 0;
     for (int k = 0; k < 3; ++k) {
         mask.count[k] = 0;
-        const float* ref = Plane(coarse_[still], k);
         for (int x = 0; x < kCoarse; ++x) {
-            bool on = true;
-            for (long t = sideFrom; t <= sideTo && on; ++t) {
-                on = std::fabs(Plane(coarse_[t], k)[x] - ref[x]) <= o_.gradualStillCellLevels;
-            }
-            mask.on[k][x] = on;
-            mask.count[k] += on;
+            mask.on[k][x] = runs[k * kCoarse + x] >= side;
+            mask.count[k] += mask.on[k][x];
         }
         cells += mask.count[k];
     }
@@ -1219,6 +1228,26 @@ bool Window::VarianceMixture(long c, long w, CutCandidate& found) const {
     found = Dissolve(s, e, s + zoneStart, s + zoneEnd, s + std::lround(middle + 0.5),
                      0.5 + 0.5 * Clamp01(1.0 - worst / o_.gradualRampFit), true);
     return true;
+}
+
+const uint8_t* Window::StillRuns(long i, bool before) const {
+    Runs& r = (before ? runsBefore_ : runsAfter_)[i];
+    if (r.known) return r.cells;
+    r.known = true;
+    // no side a test reads is longer
+    const long most = std::min(255L, std::max(spans_.partStillSide, long(spans_.maxGradual)));
+    const long step = before ? -1 : 1, end = before ? lo_ - 1 : hi_;
+    for (int k = 0; k < 3; ++k) {
+        const float* ref = Plane(coarse_[i], k);
+        for (int x = 0; x < kCoarse; ++x) {
+            long run = 0;
+            for (long t = i + step; t != end && run < most; t += step, ++run) {
+                if (std::fabs(Plane(coarse_[t], k)[x] - ref[x]) > o_.gradualStillCellLevels) break;
+            }
+            r.cells[k * kCoarse + x] = uint8_t(run);
+        }
+    }
+    return r.cells;
 }
 
 const Window::Gain& Window::GainAt(long i) const {
