@@ -408,6 +408,14 @@ double LargestStep(const std::vector<double>& alpha, long start, long end) {
     return largest;
 }
 
+// A third of the rise start..end at least is mixed a quarter to three
+// quarters: a cut jumps over the middle of a mixture.
+bool MixedMidway(const std::vector<double>& alpha, long start, long end) {
+    long middle = 0;
+    for (long k = start; k <= end; ++k) middle += alpha[size_t(k)] >= 0.25 && alpha[size_t(k)] <= 0.75;
+    return 3 * middle >= end - start;
+}
+
 double CoarseDistance(const Coarse& a, const Coarse& b, double chromaWeight) {
     return MeanAbs(a.y, b.y) + chromaWeight * (MeanAbs(a.u, b.u) + MeanAbs(a.v, b.v));
 }
@@ -989,11 +997,8 @@ bool Window::SpreadMixture(long c, long w, Share how, CutCandidate& found) const
         alpha[t - s] = al;
     }
     long half, start, end;
-    if (!EvenRise(alpha, s, &half, &start, &end)) return false;
-    // an even rise, halfway at the dip (a cut jumps over the middle)
-    long middle = 0;
-    for (long k = start; k <= end; ++k) middle += alpha[k] >= 0.25 && alpha[k] <= 0.75;
-    if (3 * middle < end - start) return false;
+    // an even rise, halfway at the dip
+    if (!EvenRise(alpha, s, &half, &start, &end) || !MixedMidway(alpha, start, end)) return false;
     if (!(moments_[s + half].variance <= o_.gradualDip * ends)) return false;
     if (CameraMotion(s + start, s + end, true)) return false;
     found = Dissolve(s, e, s + start, s + end, s + half,
@@ -1008,6 +1013,35 @@ struct CellMask {
     bool on[3][kCoarse];
     int count[3];
 };
+
+// Two pictures over the cells of a mask: their covariance and variances,
+// the chroma planes weighted (a plane of fewer than two cells left out).
+struct MaskedMoments {
+    double covariance = 0, first = 0, second = 0;
+};
+
+MaskedMoments MomentsOver(const CellMask& mask, const Coarse& a, const Coarse& b, double chromaWeight) {
+    MaskedMoments out;
+    for (int k = 0; k < 3; ++k) {
+        if (mask.count[k] < 2) continue;
+        const float* pa = Plane(a, k);
+        const float* pb = Plane(b, k);
+        double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+        for (int x = 0; x < kCoarse; ++x) {
+            if (!mask.on[k][x]) continue;
+            sa += pa[x];
+            sb += pb[x];
+            saa += double(pa[x]) * pa[x];
+            sbb += double(pb[x]) * pb[x];
+            sab += double(pa[x]) * pb[x];
+        }
+        const double n = mask.count[k], meanA = sa / n, meanB = sb / n, weight = k == 0 ? 1.0 : chromaWeight;
+        out.covariance += weight * (sab / n - meanA * meanB);
+        out.first += weight * std::max(0.0, saa / n - meanA * meanA);
+        out.second += weight * std::max(0.0, sbb / n - meanB * meanB);
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -1050,40 +1084,11 @@ bool Window::PartStillMixture(long c, long w, bool firstStill, CutCandidate& fou
     // a wholly still side is the pattern tests'
     if (mask.count[0] < o_.gradualStillCells * kCoarse || cells == 3 * kCoarse) return false;
     if (CutAmong(s - mb + 1, e + ma)) return false;
-    // the covariance of pictures i and j over the mask, and their variances
-    auto masked = [&](long i, long j, double* varI, double* varJ) {
-        double cov = 0, vi = 0, vj = 0;
-        for (int k = 0; k < 3; ++k) {
-            if (mask.count[k] < 2) continue;
-            const float* a = Plane(coarse_[i], k);
-            const float* b = Plane(coarse_[j], k);
-            double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
-            for (int x = 0; x < kCoarse; ++x) {
-                if (!mask.on[k][x]) continue;
-                sa += a[x];
-                sb += b[x];
-                saa += double(a[x]) * a[x];
-                sbb += double(b[x]) * b[x];
-                sab += double(a[x]) * b[x];
-            }
-            const double n = mask.count[k], meanI = sa / n, meanJ = sb / n;
-            cov += Weight(k) * (sab / n - meanI * meanJ);
-            vi += Weight(k) * std::max(0.0, saa / n - meanI * meanI);
-            vj += Weight(k) * std::max(0.0, sbb / n - meanJ * meanJ);
-        }
-        if (varI) *varI = vi;
-        if (varJ) *varJ = vj;
-        return cov;
-    };
-    double vs = 0;
-    masked(still, still, &vs, nullptr);
+    auto over = [&](long i, long j) { return MomentsOver(mask, coarse_[i], coarse_[j], o_.chromaWeight); };
+    const double vs = over(still, still).first;
     // the moving side over the same cells: its mean variance and swing
     std::vector<double> moving;
-    for (long t = moveFrom; t <= moveTo; ++t) {
-        double v = 0;
-        masked(t, t, &v, nullptr);
-        moving.push_back(v);
-    }
+    for (long t = moveFrom; t <= moveTo; ++t) moving.push_back(over(t, t).first);
     double vm = 0;
     for (double v : moving) vm += v;
     vm /= double(moving.size());
@@ -1097,18 +1102,17 @@ bool Window::PartStillMixture(long c, long w, bool firstStill, CutCandidate& fou
     // the still side keeps its pattern over the cells, which the other
     // end's does not resemble
     for (long t = sideFrom; t <= sideTo; ++t) {
-        if (masked(t, still, nullptr, nullptr) < (1.0 - o_.gradualMonotonySlack) * vs) return false;
+        if (over(t, still).covariance < (1.0 - o_.gradualMonotonySlack) * vs) return false;
     }
-    double vFirst = 0, vLast = 0;
-    const double across = masked(s, e, &vFirst, &vLast);
-    if (std::fabs(across) > o_.gradualUnrelated * std::sqrt(vFirst * vLast)) return false;
+    const MaskedMoments across = over(s, e);
+    if (std::fabs(across.covariance) > o_.gradualUnrelated * std::sqrt(across.first * across.second)) return false;
     const double va = firstStill ? vs : vm, vb = firstStill ? vm : vs;
     double previous = -1e9, worstFit = 0;
     std::vector<double> alpha(2 * w + 1), variance(2 * w + 1);
     for (long t = s; t <= e; ++t) {
         if (dark_[t]) return false;
-        double vt = 0;
-        const double kept = masked(t, still, &vt, nullptr) / vs;
+        const MaskedMoments m = over(t, still);
+        const double vt = m.first, kept = m.covariance / vs;
         const double al = Clamp01(firstStill ? 1.0 - kept : kept);
         if (al < previous - o_.gradualMonotonySlack) return false;
         previous = std::max(previous, al);
@@ -1119,10 +1123,7 @@ bool Window::PartStillMixture(long c, long w, bool firstStill, CutCandidate& fou
         variance[t - s] = vt;
     }
     long half, start, end;
-    if (!EvenRise(alpha, s, &half, &start, &end)) return false;
-    long middle = 0;
-    for (long k = start; k <= end; ++k) middle += alpha[k] >= 0.25 && alpha[k] <= 0.75;
-    if (3 * middle < end - start) return false;
+    if (!EvenRise(alpha, s, &half, &start, &end) || !MixedMidway(alpha, start, end)) return false;
     if (!(variance[half] <= o_.gradualDip * 0.5 * (va + vb))) return false;
     if (CameraMotion(s + start, s + end, true)) return false;
     found = Dissolve(s, e, s + start, s + end, s + half,
