@@ -92,6 +92,12 @@ public:
     void Mix(const Scene& from, const Scene& to, int count) {
         for (int i = 0; i < count; ++i) frames_.push_back({from, to, (i + 0.5) / count, 1.0});
     }
+    // One scene alone, a mixture into the other and that one alone.
+    void Dissolve(const Scene& from, const Scene& to, int alone, int mix) {
+        Add({from}, alone);
+        Mix(from, to, mix);
+        Add({to}, alone);
+    }
     void Gain(const Scene& scene, double from, double to, int count) {
         for (int i = 0; i < count; ++i) frames_.push_back({scene, nullptr, 0.0, from + (to - from) * (i + 0.5) / count});
     }
@@ -144,6 +150,13 @@ private:
 ShotResult Decide(const Clip& clip) { return ShotDecider().Decide(clip.Feed()); }
 
 int Frames(double seconds) { return int(std::lround(seconds * kRate)); }
+
+// One cut, a dissolve placed at seconds.
+void ExpectOneDissolveAt(const ShotResult& r, double seconds, double tolerance) {
+    ASSERT_EQ(r.cuts.size(), 1u);
+    EXPECT_EQ(r.cuts[0].kind, CutKind::Dissolve);
+    EXPECT_NEAR(ToSeconds(r.cuts[0].time), seconds, tolerance);
+}
 
 // Shots run from the first picture to the last without a gap.
 void ExpectCovering(const ShotResult& r, const Clip& clip) {
@@ -290,14 +303,11 @@ TEST(ShotDecider, BlackScenesOfTheComponentJoinTheCutsAroundThem) {
 
 TEST(ShotDecider, DissolveIsFoundAtItsMiddle) {
     for (double seconds : {0.5, 1.0, 2.0}) {
+        SCOPED_TRACE(seconds);
         Clip clip;
-        clip.Add({Blobs(1)}, Frames(2.0));
-        clip.Mix(Blobs(1), Blobs(2), Frames(seconds));
-        clip.Add({Blobs(2)}, Frames(2.0));
+        clip.Dissolve(Blobs(1), Blobs(2), Frames(2.0), Frames(seconds));
         const ShotResult r = Decide(clip);
-        ASSERT_EQ(r.cuts.size(), 1u) << seconds;
-        EXPECT_EQ(r.cuts[0].kind, CutKind::Dissolve) << seconds;
-        EXPECT_NEAR(ToSeconds(r.cuts[0].time), 2.0 + seconds / 2, 0.1) << seconds;
+        ExpectOneDissolveAt(r, 2.0 + seconds / 2, 0.1);
         ExpectCovering(r, clip);
     }
 }
@@ -317,13 +327,8 @@ TEST(ShotDecider, DissolveBesideAFastPanIsFound) {
         for (bool panFirst : {false, true}) {
             SCOPED_TRACE(std::string(name) + (panFirst ? ", pan first" : ""));
             Clip clip;
-            clip.Add({panFirst ? pan : still}, Frames(2.0));
-            clip.Mix(panFirst ? pan : still, panFirst ? still : pan, Frames(1.2));
-            clip.Add({panFirst ? still : pan}, Frames(2.0));
-            const ShotResult r = Decide(clip);
-            ASSERT_EQ(r.cuts.size(), 1u);
-            EXPECT_EQ(r.cuts[0].kind, CutKind::Dissolve);
-            EXPECT_NEAR(ToSeconds(r.cuts[0].time), 2.6, 0.12);
+            clip.Dissolve(panFirst ? pan : still, panFirst ? still : pan, Frames(2.0), Frames(1.2));
+            ExpectOneDissolveAt(Decide(clip), 2.6, 0.12);
         }
     }
 }
@@ -343,13 +348,8 @@ TEST(ShotDecider, DissolveBetweenAFlickeringFlatShotAndAFastPanIsFound) {
                              (flatFirst ? "" : ", bars first"));
                 const Scene bars = Bars(speed, 80);
                 Clip clip;
-                clip.Add({flatFirst ? flat : bars}, Frames(2.0));
-                clip.Mix(flatFirst ? flat : bars, flatFirst ? bars : flat, Frames(mix));
-                clip.Add({flatFirst ? bars : flat}, Frames(2.0));
-                const ShotResult r = Decide(clip);
-                ASSERT_EQ(r.cuts.size(), 1u);
-                EXPECT_EQ(r.cuts[0].kind, CutKind::Dissolve);
-                EXPECT_NEAR(ToSeconds(r.cuts[0].time), 2.0 + mix / 2, 0.15);
+                clip.Dissolve(flatFirst ? flat : bars, flatFirst ? bars : flat, Frames(2.0), Frames(mix));
+                ExpectOneDissolveAt(Decide(clip), 2.0 + mix / 2, 0.15);
             }
         }
     }
@@ -368,14 +368,8 @@ TEST(ShotDecider, DissolveBetweenAFlatShotAndAPanOfSwingingContrastIsFound) {
     for (bool flatFirst : {true, false}) {
         SCOPED_TRACE(flatFirst ? "flat first" : "pan first");
         Clip clip;
-        clip.Add({flatFirst ? flat : pan}, Frames(2.0));
-        clip.Mix(flatFirst ? flat : pan, flatFirst ? pan : flat, Frames(1.2));
-        clip.Add({flatFirst ? pan : flat}, Frames(2.0));
-        const ShotFeatures features = clip.Feed();
-        const ShotResult r = ShotDecider().Decide(features);
-        ASSERT_EQ(r.cuts.size(), 1u);
-        EXPECT_EQ(r.cuts[0].kind, CutKind::Dissolve);
-        EXPECT_NEAR(ToSeconds(r.cuts[0].time), 2.6, 0.2);
+        clip.Dissolve(flatFirst ? flat : pan, flatFirst ? pan : flat, Frames(2.0), Frames(1.2));
+        ExpectOneDissolveAt(Decide(clip), 2.6, 0.2);
     }
 }
 
@@ -403,13 +397,8 @@ TEST(ShotDecider, DissolveBetweenAShotChangingInPartAndAFastPanIsFound) {
             return Yuv{p.y + 25 * std::sin(8 * t), p.u, p.v};
         };
         Clip clip;
-        clip.Add({stillFirst ? boxed : pan}, Frames(3.0));
-        clip.Mix(stillFirst ? boxed : pan, stillFirst ? pan : boxed, Frames(1.2));
-        clip.Add({stillFirst ? pan : boxed}, Frames(3.0));
-        const ShotResult r = Decide(clip);
-        ASSERT_EQ(r.cuts.size(), 1u);
-        EXPECT_EQ(r.cuts[0].kind, CutKind::Dissolve);
-        EXPECT_NEAR(ToSeconds(r.cuts[0].time), 3.6, 0.2);
+        clip.Dissolve(stillFirst ? boxed : pan, stillFirst ? pan : boxed, Frames(3.0), Frames(1.2));
+        ExpectOneDissolveAt(Decide(clip), 3.6, 0.2);
     }
 }
 
