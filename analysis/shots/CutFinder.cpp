@@ -565,7 +565,7 @@ private:
         bool known = false;
         uint8_t cells[3 * kCoarse];
     };
-    mutable std::vector<Runs> runsBefore_, runsAfter_;
+    mutable std::vector<Runs> runsBefore_, runsAfter_;  // empty until a test asks
     mutable std::vector<signed char> cut_;  // a hard cut at the picture (below 0: not yet asked)
     std::vector<char> dark_;
     std::vector<Moments> moments_;      // only when the spread tests run
@@ -590,8 +590,6 @@ Window::Window(const std::vector<PictureThumb>& thumbs, const ShotOptions& optio
       colourChange_(thumbs.size(), 0.0),
       unexplained_(thumbs.size(), -1.0),
       gain_(thumbs.size()),
-      runsBefore_(o_.gradualStillCellLevels > 0 ? thumbs.size() : 0),
-      runsAfter_(runsBefore_.size()),
       cut_(thumbs.size(), -1),
       dark_(thumbs.size(), 0) {
     for (long i = lo; i < hi; ++i) {
@@ -1232,7 +1230,9 @@ bool Window::VarianceMixture(long c, long w, CutCandidate& found) const {
 }
 
 const uint8_t* Window::StillRuns(long i, bool before) const {
-    Runs& r = (before ? runsBefore_ : runsAfter_)[i];
+    std::vector<Runs>& all = before ? runsBefore_ : runsAfter_;
+    if (all.empty()) all.resize(thumbs_.size());
+    Runs& r = all[size_t(i)];
     if (r.known) return r.cells;
     r.known = true;
     // no side a test reads is longer

@@ -196,6 +196,9 @@ TEST(ShotDecider, RefusesWrongSettings) {
         {"cutConcentration", [](ShotOptions& o) { o.cutConcentration = 1.5; }},
         {"gradualStillSeconds", [](ShotOptions& o) { o.gradualStillSeconds = 3.0; }},
         {"cutPlainRatio", [](ShotOptions& o) { o.cutPlainRatio = -1.0; }},
+        {"gradualStillCellLevels", [](ShotOptions& o) { o.gradualStillCellLevels = -1.0; }},
+        {"gradualStillCells", [](ShotOptions& o) { o.gradualStillCells = 1.5; }},
+        {"gradualPartStillSeconds", [](ShotOptions& o) { o.gradualPartStillSeconds = 3.0; }},
     };
     EXPECT_EQ(CheckShotOptions(ShotOptions{}), "");
     for (const Case& c : cases) {
