@@ -1049,14 +1049,17 @@ MaskedMoments MomentsOver(const CellMask& mask, const Coarse& a, const Coarse& b
 // as the pattern tests read it from a wholly still side.
 bool Window::PartStillMixture(long c, long w, bool firstStill, CutCandidate& found) const {
     const long s = c - w, e = c + w;
-    long mb, ma;
-    if (!SidesOf(s, e, std::max(spans_.stillSide, w), spans_.stillSide, &mb, &ma)) return false;
     // the still side holds longer: a pan turning holds some cells for a moment
-    long stillBefore, stillAfter;
-    if (!SidesOf(s, e, std::max(spans_.partStillSide, w), spans_.partStillSide, &stillBefore, &stillAfter)) {
+    long mb, ma, stillBefore, stillAfter;
+    if (!SidesOf(s, e, std::max(spans_.stillSide, w), spans_.stillSide, &mb, &ma) ||
+        !SidesOf(s, e, std::max(spans_.partStillSide, w), spans_.partStillSide, &stillBefore, &stillAfter)) {
         return false;
     }
-    (firstStill ? mb : ma) = firstStill ? stillBefore : stillAfter;
+    if (firstStill) {
+        mb = stillBefore;
+    } else {
+        ma = stillAfter;
+    }
     const Side before = SideOf(s - mb, s, s), after = SideOf(e, e + ma, e);
     // the cheap tests first, on the whole picture: it dips mixed halfway
     const double whole = 0.5 * (before.variance + after.variance);

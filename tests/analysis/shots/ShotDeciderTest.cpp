@@ -391,14 +391,14 @@ TEST(ShotDecider, DissolveBetweenAShotChangingInPartAndAFastPanIsFound) {
         const double cell = Grain(int(x) / 16, int(y) / 16, frame) + Grain(int(y) / 16, int(x) / 16, frame + 7);
         return Yuv{120 + 15 * cell, 128, 128};
     };
+    // waves panning fast, their brightness swinging
+    const Scene waves = Waves(2, 400.0);
+    const Scene pan = [waves](double x, double y, double t) {
+        const Yuv p = waves(x, y, t);
+        return Yuv{p.y + 25 * std::sin(8 * t), p.u, p.v};
+    };
     for (bool stillFirst : {true, false}) {
         SCOPED_TRACE(stillFirst ? "still first" : "pan first");
-        // waves panning fast, their brightness swinging
-        const Scene waves = Waves(2, 400.0);
-        const Scene pan = [waves](double x, double y, double t) {
-            const Yuv p = waves(x, y, t);
-            return Yuv{p.y + 25 * std::sin(8 * t), p.u, p.v};
-        };
         Clip clip;
         clip.Dissolve(stillFirst ? boxed : pan, stillFirst ? pan : boxed, Frames(3.0), Frames(1.2));
         ExpectOneDissolveAt(Decide(clip), 3.6, 0.2);
